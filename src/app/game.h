@@ -1,0 +1,27 @@
+// The game's start-up and main loop, shared by jalan's command line and end-to-end tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace jl {
+
+struct GameOptions {
+    std::string scene = "Drive";
+    int frames = 0;          // 0 runs until the window closes
+    bool headless = false;   // no window: fixed frame time, no rendering unless --capture
+    bool stats = false;
+    std::string capture;     // PNG or JPEG of the last frame
+    uint64_t seed = 1;
+    float frameTime = 1.0f / 60.0f;  // of headless runs
+    std::string prefsPath;   // "" = the user's data folder
+    bool memoryPrefs = false;
+    std::string assets;      // "" = packaged assets
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+};
+
+int RunGame(const GameOptions& options);
+
+}  // namespace jl

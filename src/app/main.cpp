@@ -1,0 +1,33 @@
+// jalan: the game, its headless runs and its settings-store tool.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/game.h"
+#include "app/prefs_command.h"
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "prefs") {
+        std::vector<std::string> args(argv + 2, argv + argc);
+        return RunPrefsCommand(args, std::cout, std::cerr);
+    }
+    CLI::App app{"Jalan: a driving simulator.\n"
+                 "  jalan prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY|clear\n"
+                 "    reads and writes the settings store."};
+    jl::GameOptions o;
+    app.add_option("--scene", o.scene, "scene to start (assets/scenes/NAME.json)");
+    app.add_option("--frames", o.frames, "run this many frames, then exit (0: until closed)");
+    app.add_flag("--headless", o.headless, "no window; fixed frame time (deterministic)");
+    app.add_flag("--stats", o.stats, "print frame-time percentiles and object counts at exit");
+    app.add_option("--capture", o.capture, "save the last frame to this PNG or JPEG file");
+    app.add_option("--seed", o.seed, "random seed");
+    app.add_option("--frame-time", o.frameTime, "seconds per frame of headless runs");
+    app.add_option("--prefs", o.prefsPath, "settings store file (default: the user's data folder)");
+    app.add_flag("--memory-prefs", o.memoryPrefs, "keep settings in memory only");
+    app.add_option("--assets", o.assets, "folder of the game's assets");
+    app.add_option("--width", o.width, "window width");
+    app.add_option("--height", o.height, "window height");
+    app.add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
+    CLI11_PARSE(app, argc, argv);
+    return jl::RunGame(o);
+}

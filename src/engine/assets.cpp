@@ -1,0 +1,102 @@
+#include "platform/assets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/log.h"
+
+namespace jl {
+namespace {
+
+struct KindLoader {
+    std::vector<std::string> extensions;
+    Assets::Loader load;
+};
+
+struct Store {
+    std::map<std::type_index, KindLoader> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>, std::less<>> loaded;
+    std::string root;
+};
+
+Store& S() {
+    static Store s;
+    return s;
+}
+
+}  // namespace
+
+void Assets::RegisterLoader(std::type_index kind, std::vector<std::string> extensions,
+                            Loader loader) {
+    S().loaders[kind] = {std::move(extensions), std::move(loader)};
+}
+
+std::string Assets::Root() {
+    Store& s = S();
+    if (s.root.empty()) {
+        const char* env = std::getenv("JALAN_ASSETS");
+        s.root = env && *env ? env : JALAN_ASSET_DIR;
+    }
+    return s.root;
+}
+
+void Assets::SetRoot(std::string folder) { S().root = std::move(folder); }
+
+std::string Assets::FilePath(std::string_view relative) {
+    return Root() + "/" + std::string(relative);
+}
+
+bool Assets::Exists(std::string_view relativeFile) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FilePath(relativeFile), ec);
+}
+
+std::vector<std::string> Assets::List(std::string_view folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const std::filesystem::path base = FilePath(folder);
+    for (auto it = std::filesystem::directory_iterator(base, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Assets::Clear() { S().loaded.clear(); }
+
+Asset* Assets::LoadAs(std::type_index kind, std::string_view path) {
+    Store& s = S();
+    const auto key = std::make_pair(kind, std::string(path));
+    if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second.get();
+    auto loader = s.loaders.find(kind);
+    if (loader == s.loaders.end()) {
+        LogError("asset '{}': no loader for its kind", path);
+        return nullptr;
+    }
+    for (const std::string& ext : loader->second.extensions) {
+        const std::string file = FilePath(path) + ext;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        std::unique_ptr<Asset> asset = loader->second.load(file);
+        if (!asset) return nullptr;  // the loader logged why
+        asset->m_path = std::string(path);
+        Asset* raw = asset.get();
+        s.loaded[key] = std::move(asset);
+        return raw;
+    }
+    std::string tried;
+    for (const std::string& ext : loader->second.extensions) tried += " " + std::string(path) + ext;
+    LogError("missing asset '{}' (looked for{} under {})", path, tried, Root());
+    return nullptr;
+}
+
+Asset* Assets::AddAs(std::type_index kind, std::string path, std::unique_ptr<Asset> asset) {
+    asset->m_path = path;
+    Asset* raw = asset.get();
+    S().loaded[std::make_pair(kind, std::move(path))] = std::move(asset);
+    return raw;
+}
+
+}  // namespace jl

@@ -1,0 +1,143 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/clock.h"
+#include "engine/scene_loader.h"
+#include "engine/world.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+
+namespace jl {
+namespace {
+
+Engine* g_current = nullptr;
+
+std::vector<std::pair<int, SystemFactory>>& Factories() {
+    static std::vector<std::pair<int, SystemFactory>> factories;
+    return factories;
+}
+
+}  // namespace
+
+std::string_view PhaseName(Phase p) {
+    switch (p) {
+        case Phase::Input: return "Input";
+        case Phase::SceneSwitch: return "SceneSwitch";
+        case Phase::Start: return "Start";
+        case Phase::PhysicsSteps: return "PhysicsSteps";
+        case Phase::UIEvents: return "UIEvents";
+        case Phase::Update: return "Update";
+        case Phase::Routines: return "Routines";
+        case Phase::Invokes: return "Invokes";
+        case Phase::Animation: return "Animation";
+        case Phase::LateUpdate: return "LateUpdate";
+        case Phase::Audio: return "Audio";
+        case Phase::Render: return "Render";
+        case Phase::RenderUI: return "RenderUI";
+        case Phase::EndOfFrame: return "EndOfFrame";
+        case Phase::Present: return "Present";
+        case Phase::Destroy: return "Destroy";
+        case Phase::SavePrefs: return "SavePrefs";
+    }
+    return "?";
+}
+
+SystemRegistration::SystemRegistration(int order, SystemFactory factory) {
+    auto& f = Factories();
+    f.emplace_back(order, std::move(factory));
+    std::stable_sort(f.begin(), f.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
+    m_previous = g_current;
+    g_current = this;
+    Clock::Reset();
+    Clock::ResetQuit();
+    Random::InitState(m_options.seed);
+    if (m_options.openPrefs)
+        Prefs::Open(m_options.prefsPath.empty() ? Prefs::DefaultPath() : m_options.prefsPath);
+    else
+        Prefs::Open("");
+    m_world = std::make_unique<World>();
+    m_scenes = std::make_unique<SceneLoader>(*m_world);
+    m_scenes->onUnloaded = [this] {
+        for (auto& s : m_systems) s->OnSceneUnloaded();
+    };
+    for (auto& [order, factory] : Factories())
+        if (auto system = factory(m_options)) m_systems.push_back(std::move(system));
+}
+
+Engine::~Engine() {
+    // Objects go first: their components release what they hold in the systems.
+    m_world->DestroyAllForLoad();
+    m_world.reset();
+    while (!m_systems.empty()) m_systems.pop_back();
+    Prefs::Save();
+    g_current = m_previous;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::Frame(float dt) {
+    Clock::BeginFrame(dt);
+    for (Phase p : kFrameOrder) RunPhase(p);
+}
+
+void Engine::RunPhase(Phase p) {
+    if (m_observer) m_observer(p);
+    World& w = *m_world;
+    switch (p) {
+        case Phase::SceneSwitch: m_scenes->RunSwitch(); break;
+        case Phase::Start: w.RunStarts(); break;
+        case Phase::PhysicsSteps: RunPhysicsSteps(); return;
+        case Phase::Update: w.RunUpdate(); break;
+        case Phase::Routines: w.RunRoutines(Routine::Wait::NextFrame); break;
+        case Phase::Invokes: w.RunInvokes(); break;
+        case Phase::LateUpdate: w.RunLateUpdate(); break;
+        case Phase::EndOfFrame: w.RunRoutines(Routine::Wait::EndOfFrame); break;
+        case Phase::Destroy: w.SweepDestroyed(); break;
+        case Phase::SavePrefs: Prefs::Save(); break;
+        default: break;
+    }
+    for (auto& s : m_systems) s->Run(p);
+}
+
+void Engine::RunPhysicsSteps() {
+    const double step = Time::fixedDeltaTime();
+    m_accumulator += Clock::frameDelta();
+    while (m_accumulator + 1e-6 >= step) {
+        m_accumulator -= step;
+        Clock::BeginStep();
+        for (StepPhase sp : kStepOrder) {
+            if (sp == StepPhase::FixedUpdate) m_world->RunFixedUpdate();
+            if (sp == StepPhase::FixedRoutines) m_world->RunRoutines(Routine::Wait::FixedStep);
+            for (auto& s : m_systems) s->RunStep(sp);
+        }
+    }
+    Clock::EndSteps();
+    if (m_accumulator < 0) m_accumulator = 0;
+}
+
+HeadlessRunner::HeadlessRunner(float frameTime, EngineOptions options)
+    : m_engine(std::move(options)), m_dt(frameTime) {}
+
+void HeadlessRunner::Step(int frames) {
+    for (int i = 0; i < frames; ++i) m_engine.Frame(m_dt);
+}
+
+void HeadlessRunner::StepSeconds(float seconds) {
+    Step(static_cast<int>(seconds / m_dt + 1e-4f));
+}
+
+bool HeadlessRunner::LoadScene(const std::string& name) { return m_engine.scenes().LoadNow(name); }
+
+}  // namespace jl

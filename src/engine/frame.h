@@ -1,0 +1,54 @@
+// The per-frame call order, written down once. Engine::Frame walks kFrameOrder; the physics-step
+// group kStepOrder repeats once per fixed step that the frame's time allows.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace jl {
+
+enum class Phase {
+    Input,          // poll the window and devices (or a replay), update touches and keys
+    SceneSwitch,    // a scene load requested last frame takes effect
+    Start,          // first-frame callbacks of components that became active
+    PhysicsSteps,   // kStepOrder, zero or more times
+    UIEvents,       // pointer events reach buttons, sliders and event triggers
+    Update,         // per-frame callbacks
+    Routines,       // timed routines waiting for a frame, seconds or a condition
+    Invokes,        // delayed calls by name
+    Animation,      // state machines and clip players advance
+    LateUpdate,     // late per-frame callbacks (cameras)
+    Audio,          // sources follow their objects, streams refill
+    Render,         // cameras draw the scene
+    RenderUI,       // the canvas draws over it
+    EndOfFrame,     // routines waiting for the end of the frame (screen capture)
+    Present,        // the picture goes to the window
+    Destroy,        // objects and components marked for destruction go
+    SavePrefs,      // changed settings are written in one transaction
+};
+
+enum class StepPhase {
+    FixedUpdate,    // physics-step callbacks
+    FixedRoutines,  // routines waiting for the physics step
+    Simulate,       // transforms moved by code push their bodies; the world steps; bodies
+                    // write their poses back
+    Triggers,       // trigger stay, enter and exit reports, then collisions
+};
+
+inline constexpr std::array kFrameOrder = {
+    Phase::Input,     Phase::SceneSwitch, Phase::Start,  Phase::PhysicsSteps, Phase::UIEvents,
+    Phase::Update,    Phase::Routines,    Phase::Invokes, Phase::Animation,   Phase::LateUpdate,
+    Phase::Audio,     Phase::Render,      Phase::RenderUI, Phase::EndOfFrame, Phase::Present,
+    Phase::Destroy,   Phase::SavePrefs,
+};
+
+inline constexpr std::array kStepOrder = {
+    StepPhase::FixedUpdate,
+    StepPhase::FixedRoutines,
+    StepPhase::Simulate,
+    StepPhase::Triggers,
+};
+
+std::string_view PhaseName(Phase p);
+
+}  // namespace jl

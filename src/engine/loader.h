@@ -1,0 +1,43 @@
+// Scene and template files: JSON under assets/ describing objects, their components and field
+// values (see platform/reflect.h for values). A scene file:
+//
+//   { "include": ["scenes/drive/hud.json"],
+//     "objects": [ { "id": "gm", "name": "GameManager", "tag": "GameController",
+//                    "active": true, "layer": 0,
+//                    "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//                    "components": [ { "type": "GameManager", "enabled": true, "Field": 1 } ],
+//                    "children": [ ... ] },
+//                  { "template": "vehicles/bus", "name": "Bus", "position": [5, 0, 0],
+//                    "override": { "CarAIController": { "Speed": 12 } } } ] }
+//
+// Included files hold {"include": [...], "objects": [...]} too, so a scene is composed from one
+// file per feature; "#id" references reach across the files of one scene. A template file holds
+// {"object": {...}} and its ids are its own. A bad file fails whole with one error line naming the
+// file, the JSON path and the fault; nothing of it is left in the world.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace jl {
+
+class World;
+class GameObject;
+
+// Builds the objects of a scene file (path relative to the asset root, with extension) in
+// world, not yet active. Returns false (after logging) when the file is bad.
+bool BuildFromFile(World& world, const std::string& file, std::vector<GameObject*>& roots);
+bool BuildFromText(World& world, const std::string& text, const std::string& fileLabel,
+                   std::vector<GameObject*>& roots);
+bool BuildFromJson(World& world, const nlohmann::json& doc, const std::string& fileLabel,
+                   std::vector<GameObject*>& roots);
+
+// Reads a file under the asset root; logs and returns false when it is missing or malformed.
+bool ReadJsonFile(const std::string& file, nlohmann::json& out);
+
+// Objects built but not activated are removed without callbacks.
+void DiscardBuilt(World& world, const std::vector<GameObject*>& roots);
+
+}  // namespace jl

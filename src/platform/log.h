@@ -1,0 +1,57 @@
+// The game's one logger: information, warning and error lines, captured by tests.
+#pragma once
+
+#include <spdlog/fmt/fmt.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jl {
+
+enum class LogLevel { Info, Warning, Error };
+
+void LogLine(LogLevel level, std::string_view text);
+
+template <typename... Args>
+void LogInfo(fmt::format_string<Args...> f, Args&&... args) {
+    LogLine(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void LogWarning(fmt::format_string<Args...> f, Args&&... args) {
+    LogLine(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void LogError(fmt::format_string<Args...> f, Args&&... args) {
+    LogLine(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+}
+
+struct LoggedLine {
+    LogLevel level;
+    std::string text;
+};
+
+// While one exists, every line is also kept here (lines still reach the console sink).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LoggedLine>& lines() const { return m_lines; }
+    bool Contains(std::string_view text) const;          // any line containing text
+    int Count(std::string_view text) const;              // lines containing text
+    void Clear() { m_lines.clear(); }
+
+private:
+    friend void LogLine(LogLevel, std::string_view);
+    std::vector<LoggedLine> m_lines;
+    LogCapture* m_previous;
+};
+
+// Console output level; tests keep the console quiet and read captures instead.
+void SetLogConsoleLevel(LogLevel minimum);
+void SetLogConsoleEnabled(bool enabled);
+
+}  // namespace jl

@@ -1,0 +1,84 @@
+// Template parts of platform/scene.h.
+#pragma once
+
+namespace jl {
+
+// Declares a component type inside its class body: JL_COMPONENT(GameManager, jl::Component).
+// The matching JL_REGISTER(GameManager) goes into the .cpp, next to T::Reflect, which declares the
+// public fields and operations once for loading, copying and tests.
+#define JL_COMPONENT(T, Base)                                                 \
+public:                                                                       \
+    using Super = Base;                                                       \
+    static const ::jl::TypeInfo& StaticType();                                \
+    const ::jl::TypeInfo& type() const override { return StaticType(); }      \
+    static void Reflect(::jl::TypeBuilder<T>& b);                             \
+    static uint32_t JlCallbacks();                                            \
+                                                                              \
+public:
+
+template <class T>
+class TypeBuilder;
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : m_components)
+        if (!c->destroyed())
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : m_components)
+        if (!c->destroyed())
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy && !m_template) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const Transform* child : m_transform.m_children)
+        if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !m_activeInHierarchy && !m_template) return out;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (const Transform* child : m_transform.m_children)
+        for (T* t : child->gameObject().GetComponentsInChildren<T>(includeInactive))
+            out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &m_transform; t; t = t->parent())
+        if (T* c = t->gameObject().GetComponent<T>()) return c;
+    return nullptr;
+}
+
+template <class T>
+Weak<T>::Weak(T* target) : m_target(target) {
+    if (!target) return;
+    if constexpr (std::is_base_of_v<GameObject, T>)
+        m_id = target->GetInstanceID();
+    else
+        m_id = target->GetInstanceID();
+}
+
+template <class T>
+T* Weak<T>::get() const {
+    if (!m_target) return nullptr;
+    if constexpr (std::is_base_of_v<GameObject, T>)
+        return IsAliveObject(m_id) ? m_target : nullptr;
+    else
+        return IsAliveComponent(m_id) ? m_target : nullptr;
+}
+
+}  // namespace jl
