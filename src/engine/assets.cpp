@@ -80,7 +80,10 @@ Asset* Assets::LoadAs(std::type_index kind, std::string_view path) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
         std::unique_ptr<Asset> asset = loader->second.load(file);
-        if (!asset) return nullptr;  // the loader logged why
+        if (!asset) {  // the loader logged why; remember, so the line is not repeated
+            s.loaded[key] = nullptr;
+            return nullptr;
+        }
         asset->m_path = std::string(path);
         Asset* raw = asset.get();
         s.loaded[key] = std::move(asset);
@@ -89,6 +92,7 @@ Asset* Assets::LoadAs(std::type_index kind, std::string_view path) {
     std::string tried;
     for (const std::string& ext : loader->second.extensions) tried += " " + std::string(path) + ext;
     LogError("missing asset '{}' (looked for{} under {})", path, tried, Root());
+    s.loaded[key] = nullptr;
     return nullptr;
 }
 
