@@ -5,6 +5,7 @@
 
 #include "app/game.h"
 #include "app/prefs_command.h"
+#include "platform/cmdline.h"
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "prefs") {
@@ -28,6 +29,20 @@ int main(int argc, char** argv) {
     app.add_option("--width", o.width, "window width");
     app.add_option("--height", o.height, "window height");
     app.add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
+    std::vector<std::string> opts;
+    std::string camera, ads;
+    bool autopilot = false;
+    app.add_flag("--autopilot", autopilot, "drive along the road by itself (for captures)");
+    app.add_option("--camera", camera, "driving camera mode: Follow, Orbit, Cinematic or Driver");
+    app.add_option("--ads", ads, "adverts: house (default), instant or off");
+    app.add_option("--opt", opts, "KEY=VALUE start-up option for components (repeatable)");
     CLI11_PARSE(app, argc, argv);
+    for (const std::string& kv : opts) {
+        const size_t eq = kv.find('=');
+        jl::CommandLine::Set(kv.substr(0, eq), eq == std::string::npos ? "1" : kv.substr(eq + 1));
+    }
+    if (autopilot) jl::CommandLine::Set("autopilot", "1");
+    if (!camera.empty()) jl::CommandLine::Set("camera", camera);
+    if (!ads.empty()) jl::CommandLine::Set("ads", ads);
     return jl::RunGame(o);
 }
