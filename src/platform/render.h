@@ -1,6 +1,6 @@
 // Rendering: meshes, textures, materials, renderers, cameras, lights, render textures and screen
 // capture. Assets here are plain CPU data; the GL back-end (src/gl/) uploads them when drawn, so
-// everything but drawing works headless.
+// everything but drawing works headless (culling, visibility and camera hooks included).
 #pragma once
 
 #include <cstdint>
@@ -12,18 +12,40 @@
 
 #include "platform/assets.h"
 #include "platform/math.h"
+#include "platform/reflect.h"
 #include "platform/scene.h"
 
 namespace jl {
 
+// Identity for the back-end's GPU copies: never reused, and a copied asset gets a fresh one, so
+// an address reused by a new asset never picks up a stale upload.
+class AssetId {
+public:
+    AssetId() : m_value(Next()) {}
+    AssetId(const AssetId&) : m_value(Next()) {}
+    AssetId& operator=(const AssetId&) {
+        m_value = Next();
+        return *this;
+    }
+    uint64_t value() const { return m_value; }
+
+private:
+    static uint64_t Next();
+    uint64_t m_value;
+};
+
+// Asset files: "mesh/box" is assets/mesh/box.mesh.json, either {"procedural": "Box", "size":
+// [1,1,1]} (Box, Cylinder, Sphere, Plane, Quad, Strip with "points") or explicit lists
+// {"vertices": [[x,y,z]…], "normals": […], "uv": [[u,v]…], "colors": […], "indices": […]}.
 class Mesh : public Asset {
 public:
     std::vector<Vec3> vertices;
     std::vector<Vec3> normals;
     std::vector<Vec2> uv;
     std::vector<Color> colors;      // optional, per vertex
-    std::vector<uint32_t> indices;  // triangles
+    std::vector<uint32_t> indices;  // triangles, clockwise seen from the front
     uint32_t version = 0;           // bump after editing so the GPU copy refreshes
+    AssetId id;
 
     void RecalculateNormals();
     void RecalculateBounds();
@@ -40,6 +62,7 @@ public:
                                        bool closed = false, float vPerMetre = 0.1f);
 };
 
+// Asset files: ".png" and ".jpg" under assets/ ("Livery/Livery-7").
 class Texture : public Asset {
 public:
     int width = 0;
@@ -47,9 +70,10 @@ public:
     std::vector<uint8_t> pixels;  // RGBA8, rows from the top
     bool repeat = true;
     bool filter = true;
-    uint32_t version = 0;
+    uint32_t version = 0;  // SetPixel bumps it; bump it after writing pixels directly
+    AssetId id;
 
-    Color GetPixel(int x, int y) const;
+    Color GetPixel(int x, int y) const;  // (0, 0) is the top-left pixel; outside reads clear
     void SetPixel(int x, int y, Color c);
     static std::unique_ptr<Texture> Solid(Color c, int w = 4, int h = 4);
     // Decodes a PNG or JPEG file anywhere on disk (untrusted: the size is checked before the
@@ -57,18 +81,40 @@ public:
     static std::unique_ptr<Texture> LoadFile(const std::string& path);
 };
 
-// A texture cameras draw into, shown on the HUD (minimap, mirror).
+// Writes a PNG or a JPEG (".jpg", ".jpeg") by the file's extension; logs one line on failure.
+bool SaveTextureFile(const Texture& texture, const std::string& path);
+
+// A texture cameras draw into, shown on the HUD (minimap, mirror) through Draw2D or on a
+// material. Its pixels live on the GPU only. Asset files: ".rt.json" {"width": 256, "height":
+// 256}, loaded as a Texture so that a camera's target and a HUD picture share one by path.
 class RenderTexture : public Texture {
 public:
     RenderTexture(int w, int h) {
         width = w;
         height = h;
+        repeat = false;
     }
 };
 
-// Shaders: "Lit" (sun, ambient, fog, main texture, colour, emission) and "Unlit" (texture and
-// colour only). Properties by name, as the game code sets them ("_Color", "_MainTex",
-// "_EmissionMap", "_EmissionColor", "_EmissionMapScaleOffset", "_MainTex_ST").
+// Render-texture fields of scene files load the texture asset of that path, so "ui/minimap"
+// names the same object for the camera and for the picture showing it.
+void LoadRenderTexturePath(RenderTexture*& v, const Json& j, LoadContext& c);
+template <>
+struct Codec<RenderTexture*> {
+    static void Load(RenderTexture*& v, const Json& j, LoadContext& c) {
+        LoadRenderTexturePath(v, j, c);
+    }
+};
+
+// Shaders: "Lit" (sun, ambient, point lights, fog, main texture, colour, emission) and "Unlit"
+// (texture and colour only). Properties by name, as the game code sets them ("_Color",
+// "_MainTex", "_MainTex_ST", "_EmissionMap", "_EmissionColor", "_EmissionMapScaleOffset").
+// Asset files: ".mat.json" or ".json", e.g.
+//   {"shader": "Lit", "color": [1,0,0,1], "mainTexture": "test/render/checker",
+//    "mainTextureScale": [2,2], "mainTextureOffset": [0,0], "transparent": false,
+//    "doubleSided": false, "colors": {"_EmissionColor": [1,1,1,1]},
+//    "textures": {"_EmissionMap": "path"}, "vectors": {"_EmissionMapScaleOffset": [1,1,0,0]},
+//    "floats": {}, "keywords": []}
 class Material : public Asset {
 public:
     std::string shader = "Lit";
@@ -81,7 +127,7 @@ public:
     uint32_t version = 0;
 
     void SetColor(const std::string& name, Color c);
-    Color GetColor(const std::string& name) const;
+    Color GetColor(const std::string& name) const;  // clear black when absent
     void SetTexture(const std::string& name, Texture* t);
     Texture* GetTexture(const std::string& name) const;
     void SetVector(const std::string& name, Vec4 v);
@@ -106,6 +152,31 @@ class MeshFilter : public Component {
     Mesh* mesh = nullptr;
 };
 
+// Builds its object's mesh from a shape description when the object is created, so scene files
+// can place roads and other shapes without mesh files. The mesh belongs to this component.
+enum class MeshShape { Box, Cylinder, Sphere, Plane, Quad, Strip };
+
+class ProceduralMesh : public Component {
+    JL_COMPONENT(ProceduralMesh, Component)
+    MeshShape shape = MeshShape::Box;
+    Vec3 size{1};       // Box: x, y, z; Cylinder and Sphere: diameter x, height y; Plane: x, z;
+                        // Quad: x, y
+    int segments = 24;  // Cylinder sides, Sphere sectors, Plane cells
+    std::vector<Vec3> points;  // Strip
+    float width = 7;           // Strip
+    bool closed = false;       // Strip
+    float vPerMetre = 0.1f;    // Strip
+
+    Mesh* mesh() const { return m_mesh.get(); }
+    void Rebuild();  // after changing the fields
+
+protected:
+    void Awake() override;
+
+private:
+    std::unique_ptr<Mesh> m_mesh;
+};
+
 // Draws its object's MeshFilter mesh with one or more materials (one per sub-mesh; the first
 // is used for a single-mesh object).
 class Renderer : public Component {
@@ -113,6 +184,7 @@ class Renderer : public Component {
     std::vector<Material*> materials;  // shared: editing one changes every renderer using it
     bool castShadows = true;
 
+    ~Renderer() override;
     Material* sharedMaterial() const { return materials.empty() ? nullptr : materials[0]; }
     void SetSharedMaterial(Material* m);  // replaces the first material
     // A copy for this renderer alone, made on first use (as code that changes one renderer's
@@ -124,9 +196,17 @@ class Renderer : public Component {
     Vec3 boundsCenter() const;
     float boundsRadius() const;
 
+    static const std::vector<Renderer*>& all();  // enabled and active, any order
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     std::vector<std::unique_ptr<Material>> m_owned;
     int m_visibleFrame = -100;
+    int m_index = -1;  // in all()
 };
 
 class MeshRenderer : public Renderer {
@@ -145,16 +225,17 @@ class Camera : public Component {
     JL_COMPONENT(Camera, Component)
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
-    float farClipPlane = 1000.0f;
+    float farClipPlane = 1000.0f;  // the quality preset's draw distance clamps it
     bool orthographic = false;
     float orthographicSize = 5.0f;
-    Vec4 rect{0, 0, 1, 1};  // viewport x, y, w, h in 0…1 of the target
+    Vec4 rect{0, 0, 1, 1};  // viewport x, y, w, h in 0…1 of the target, from the bottom left
     float depth = 0;        // lower draws first
     ClearFlags clearFlags = ClearFlags::Skybox;
     Color backgroundColor{0.45f, 0.62f, 0.85f, 1};
-    int cullingMask = ~0;
+    int cullingMask = ~0;  // bit per layer
     RenderTexture* targetTexture = nullptr;
 
+    ~Camera() override;
     Mat4 projectionMatrix() const;
     void SetProjectionMatrix(const Mat4& m);  // overrides until ResetProjectionMatrix
     void ResetProjectionMatrix();
@@ -162,7 +243,8 @@ class Camera : public Component {
     void SetWorldToCameraMatrix(const Mat4& m);
     void ResetWorldToCameraMatrix();
     float aspect() const;
-    Vec3 WorldToScreenPoint(Vec3 world) const;  // pixels, z = distance
+    Vec2 pixelSize() const;                     // of the viewport in the target
+    Vec3 WorldToScreenPoint(Vec3 world) const;  // pixels from the bottom left, z = distance
     Vec3 ScreenToWorldDirection(Vec2 screen) const;
 
     // Hooks around this camera's drawing (mirror cameras flip culling in them).
@@ -190,8 +272,15 @@ class Light : public Component {
     Color color{1};
     float intensity = 1.0f;
     float range = 10.0f;
-    float spotAngle = 30.0f;
-    bool shadows = false;
+    float spotAngle = 30.0f;  // full cone, degrees
+    bool shadows = false;     // the sun's shadows, when the quality preset has them
+
+    ~Light() override;
+    static const std::vector<Light*>& all();  // enabled and active, in enabling order
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Scene-wide look: ambient light, fog, the sun (the first directional light when null).
@@ -202,11 +291,13 @@ struct RenderSettings {
     static float fogStart;
     static float fogEnd;
     static bool invertCulling;  // the global switch mirror cameras flip while they draw
+    static Light* sun;
+    static void Reset();  // the defaults (a new engine starts with them)
 };
 
 class Screen {
 public:
-    static int width();
+    static int width();  // pixels of the window's drawable, or the engine's size when headless
     static int height();
     static float dpi();
     static bool fullScreen();
@@ -214,13 +305,15 @@ public:
 };
 
 // Screen capture to a PNG or JPEG file (by extension); runs at the end of the frame it is asked
-// in. onDone reports success.
+// in, with the interface on the picture. onDone reports success (false without a window).
 void CaptureScreenshot(const std::string& path, std::function<void(bool)> onDone = {});
+// The same grab as a picture (rows from the top); null without a window.
+void CaptureScreenshotTexture(std::function<void(std::unique_ptr<Texture>)> onGrabbed);
 
 struct QualityPreset {
-    float resolutionScale;
+    float resolutionScale;  // of the 3D picture; the interface stays sharp
     bool shadows;
-    float drawDistance;
+    float drawDistance;  // metres: the far plane of every camera at most
 };
 QualityPreset CurrentQuality();  // of Application::qualityLevel(), 0…3
 

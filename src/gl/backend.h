@@ -1,0 +1,74 @@
+// State shared by the rendering back-end's parts: the window's size, pending screen captures,
+// and the camera pass that both the GL renderer and headless engines run (culling, visibility
+// and the camera hooks work without a GPU).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace jl::backend {
+
+struct ScreenState {
+    int width = 1280;
+    int height = 720;
+    float dpi = 96;
+    bool fullScreen = false;
+    std::function<void(bool)> applyFullScreen;  // set while a window exists
+};
+ScreenState& Screen();
+
+struct CaptureRequest {
+    std::string path;  // empty: only the picture is wanted
+    std::function<void(bool)> onDone;
+    std::function<void(std::unique_ptr<Texture>)> onGrabbed;
+};
+std::vector<CaptureRequest>& CaptureRequests();
+// Headless engines answer every request with failure.
+void FailCaptureRequests();
+
+// The frame whose visibility Renderer::isVisible reports; -1 before the first pass.
+int& LastRenderedFrame();
+
+struct DrawItem {
+    Renderer* renderer;
+    const Mesh* mesh;
+    const Material* material;
+    Mat4 model;
+    float distance;  // from the camera, for sorting transparent items
+};
+
+struct CameraPass {
+    Camera* camera;
+    Mat4 view;
+    Mat4 projection;
+    Vec3 position;
+    Quat rotation;
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;  // far to near
+};
+
+// A sphere test against the six planes of a view-projection matrix (OpenGL clip space).
+class Frustum {
+public:
+    explicit Frustum(const Mat4& viewProjection);
+    bool Intersects(Vec3 centre, float radius) const;
+
+private:
+    Vec4 m_planes[6];
+};
+
+const Material& DefaultMaterial();
+const Mesh& SpriteQuad();
+
+// Every enabled camera by depth, render-texture cameras first: hooks, culling (marking the drawn
+// renderers visible) and, when draw is set, drawing between the pre- and post-render hooks.
+void RunCameras(int frame, const std::function<void(CameraPass&)>& draw);
+
+// Renderers that cast shadows into a box seen from the sun.
+std::vector<DrawItem> CollectCasters(const Frustum& f);
+
+}  // namespace jl::backend

@@ -1,0 +1,481 @@
+// Renderers, cameras, lights and the scene-wide render settings.
+#include <algorithm>
+#include <map>
+
+#include "engine/engine.h"
+#include "gl/backend.h"
+#include "platform/log.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+JL_ENUM_NAMES(jl::ClearFlags, "Skybox", "SolidColor", "DepthOnly", "Nothing")
+JL_ENUM_NAMES(jl::LightType, "Directional", "Point", "Spot")
+
+namespace jl {
+namespace {
+
+// Registries of enabled components, kept by the components themselves, so the renderer never
+// walks the whole scene. Removal swaps the last entry into the hole.
+template <class T>
+void AddTo(std::vector<T*>& list, T* item, int& index) {
+    index = static_cast<int>(list.size());
+    list.push_back(item);
+}
+
+template <class T>
+void RemoveFrom(std::vector<T*>& list, int& index, int T::*indexMember) {
+    if (index < 0 || index >= static_cast<int>(list.size())) return;
+    T* last = list.back();
+    list[static_cast<size_t>(index)] = last;
+    last->*indexMember = index;
+    list.pop_back();
+    index = -1;
+}
+
+std::vector<Renderer*>& Renderers() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> list;
+    return list;
+}
+std::vector<Light*>& Lights() {
+    static std::vector<Light*> list;
+    return list;
+}
+
+// Which renderer made each per-renderer material copy. A renderer copied from another (by
+// Instantiate) starts with the original's copy in its list and takes its own in Awake, so it
+// never points into an object that may be destroyed before it.
+std::map<const Material*, const Renderer*>& InstanceOwners() {
+    static std::map<const Material*, const Renderer*> owners;
+    return owners;
+}
+
+}  // namespace
+
+// --- Renderer ---
+
+void Renderer::Reflect(TypeBuilder<Renderer>& b) {
+    b.Field("materials", &Renderer::materials).Field("castShadows", &Renderer::castShadows);
+}
+JL_REGISTER(Renderer)
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& b) {}
+JL_REGISTER(MeshRenderer)
+
+void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& b) {
+    b.Field("size", &SpriteRenderer::size);
+}
+JL_REGISTER(SpriteRenderer)
+
+Renderer::~Renderer() {
+    for (const auto& m : m_owned) InstanceOwners().erase(m.get());
+    RemoveFrom(Renderers(), m_index, &Renderer::m_index);
+}
+
+void Renderer::Awake() {
+    for (Material*& m : materials) {
+        auto it = InstanceOwners().find(m);
+        if (it == InstanceOwners().end() || it->second == this) continue;
+        m_owned.push_back(m->Clone());
+        m = m_owned.back().get();
+        InstanceOwners()[m] = this;
+    }
+}
+
+void Renderer::OnEnable() {
+    AddTo(Renderers(), this, m_index);
+}
+void Renderer::OnDisable() {
+    RemoveFrom(Renderers(), m_index, &Renderer::m_index);
+}
+const std::vector<Renderer*>& Renderer::all() {
+    return Renderers();
+}
+
+void Renderer::SetSharedMaterial(Material* m) {
+    if (materials.empty())
+        materials.push_back(m);
+    else
+        materials[0] = m;
+}
+
+Material* Renderer::material() {
+    if (materials.empty()) materials.push_back(nullptr);
+    Material* current = materials[0];
+    auto it = InstanceOwners().find(current);
+    if (current && it != InstanceOwners().end() && it->second == this) return current;
+    m_owned.push_back(current ? current->Clone() : std::make_unique<Material>());
+    materials[0] = m_owned.back().get();
+    InstanceOwners()[materials[0]] = this;
+    return materials[0];
+}
+
+bool Renderer::isVisible() const {
+    const int frame = backend::LastRenderedFrame();
+    return frame >= 0 && m_visibleFrame == frame;
+}
+
+namespace {
+
+// The local bounding sphere of what a renderer draws.
+void LocalBounds(const Renderer& r, Vec3& centre, float& radius) {
+    centre = Vec3(0);
+    radius = 0;
+    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&r)) {
+        radius = 0.71f * std::max(sprite->size.x, sprite->size.y);
+        return;
+    }
+    const MeshFilter* f = r.GetComponent<MeshFilter>();
+    if (!f || !f->mesh) return;
+    Mesh& m = *f->mesh;
+    if (m.boundsMin == m.boundsMax && !m.vertices.empty()) m.RecalculateBounds();
+    centre = (m.boundsMin + m.boundsMax) * 0.5f;
+    radius = Magnitude(m.boundsMax - m.boundsMin) * 0.5f;
+}
+
+float MaxScale(const Mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+}  // namespace
+
+Vec3 Renderer::boundsCenter() const {
+    Vec3 c;
+    float r;
+    LocalBounds(*this, c, r);
+    return TransformPoint(transform().localToWorldMatrix(), c);
+}
+
+float Renderer::boundsRadius() const {
+    Vec3 c;
+    float r;
+    LocalBounds(*this, c, r);
+    return r * MaxScale(transform().localToWorldMatrix());
+}
+
+// --- Camera ---
+
+void Camera::Reflect(TypeBuilder<Camera>& b) {
+    b.Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("rect", &Camera::rect)
+        .Field("depth", &Camera::depth)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("targetTexture", &Camera::targetTexture);
+}
+JL_REGISTER(Camera)
+
+// Objects kept across scene loads may outlive OnDisable; the lists never hold a dead one.
+Camera::~Camera() {
+    std::erase(Cameras(), this);
+}
+void Camera::OnEnable() {
+    Cameras().push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(Cameras(), this);
+}
+
+Vec2 Camera::pixelSize() const {
+    const Vec2 target = targetTexture ? Vec2(targetTexture->width, targetTexture->height)
+                                      : Vec2(Screen::width(), Screen::height());
+    return {std::max(1.0f, target.x * rect.z), std::max(1.0f, target.y * rect.w)};
+}
+
+float Camera::aspect() const {
+    const Vec2 s = pixelSize();
+    return s.x / s.y;
+}
+
+Mat4 Camera::projectionMatrix() const {
+    if (m_customProjection) return m_projection;
+    const float farPlane =
+        std::max(nearClipPlane + 0.01f, std::min(farClipPlane, CurrentQuality().drawDistance));
+    return orthographic ? Orthographic(orthographicSize, aspect(), nearClipPlane, farPlane)
+                        : Perspective(fieldOfView, aspect(), nearClipPlane, farPlane);
+}
+
+void Camera::SetProjectionMatrix(const Mat4& m) {
+    m_projection = m;
+    m_customProjection = true;
+}
+void Camera::ResetProjectionMatrix() {
+    m_customProjection = false;
+}
+
+Mat4 Camera::worldToCameraMatrix() const {
+    if (m_customView) return m_view;
+    const Transform& t = transform();
+    return glm::inverse(TRS(t.position(), t.rotation(), Vec3(1)));
+}
+
+void Camera::SetWorldToCameraMatrix(const Mat4& m) {
+    m_view = m;
+    m_customView = true;
+}
+void Camera::ResetWorldToCameraMatrix() {
+    m_customView = false;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Vec4 view = worldToCameraMatrix() * Vec4(world, 1);
+    const Vec4 clip = projectionMatrix() * view;
+    const Vec2 size = pixelSize();
+    const float w = std::fabs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+    const Vec2 target = targetTexture ? Vec2(targetTexture->width, targetTexture->height)
+                                      : Vec2(Screen::width(), Screen::height());
+    return {(clip.x / w * 0.5f + 0.5f) * size.x + rect.x * target.x,
+            (clip.y / w * 0.5f + 0.5f) * size.y + rect.y * target.y, view.z};
+}
+
+Vec3 Camera::ScreenToWorldDirection(Vec2 screen) const {
+    const Vec2 size = pixelSize();
+    const Vec2 target = targetTexture ? Vec2(targetTexture->width, targetTexture->height)
+                                      : Vec2(Screen::width(), Screen::height());
+    const Vec2 ndc = ((screen - Vec2(rect.x, rect.y) * target) / size) * 2.0f - 1.0f;
+    const Mat4 inv = glm::inverse(projectionMatrix() * worldToCameraMatrix());
+    const Vec4 a = inv * Vec4(ndc, -1, 1);
+    const Vec4 b = inv * Vec4(ndc, 1, 1);
+    return Normalized(Vec3(b) / b.w - Vec3(a) / a.w);
+}
+
+Camera* Camera::main() {
+    for (Camera* c : Cameras())
+        if (c->CompareTag("MainCamera")) return c;
+    return Cameras().empty() ? nullptr : Cameras().front();
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    return Cameras();
+}
+
+// --- Light ---
+
+void Light::Reflect(TypeBuilder<Light>& b) {
+    b.Field("lightType", &Light::lightType)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("range", &Light::range)
+        .Field("spotAngle", &Light::spotAngle)
+        .Field("shadows", &Light::shadows);
+}
+JL_REGISTER(Light)
+
+Light::~Light() {
+    std::erase(Lights(), this);
+}
+void Light::OnEnable() {
+    Lights().push_back(this);
+}
+void Light::OnDisable() {
+    std::erase(Lights(), this);
+}
+const std::vector<Light*>& Light::all() {
+    return Lights();
+}
+
+// --- settings ---
+
+Color RenderSettings::ambient;
+bool RenderSettings::fog;
+Color RenderSettings::fogColor;
+float RenderSettings::fogStart;
+float RenderSettings::fogEnd;
+bool RenderSettings::invertCulling;
+Light* RenderSettings::sun;
+
+void RenderSettings::Reset() {
+    ambient = {0.35f, 0.37f, 0.42f, 1};
+    fog = false;
+    fogColor = {0.70f, 0.76f, 0.84f, 1};
+    fogStart = 100;
+    fogEnd = 600;
+    invertCulling = false;
+    sun = nullptr;
+}
+
+namespace {
+const bool g_settingsDefaults = [] {
+    RenderSettings::Reset();
+    return true;
+}();
+}  // namespace
+
+QualityPreset CurrentQuality() {
+    static const QualityPreset kPresets[4] = {
+        {0.5f, false, 250},   // Low
+        {0.75f, false, 450},  // between
+        {1.0f, true, 700},    // Medium, the default
+        {1.0f, true, 1500},   // High (and the menu)
+    };
+    return kPresets[Clamp(Application::qualityLevel(), 0, 3)];
+}
+
+void CaptureScreenshot(const std::string& path, std::function<void(bool)> onDone) {
+    backend::CaptureRequests().push_back({path, std::move(onDone), {}});
+}
+
+void CaptureScreenshotTexture(std::function<void(std::unique_ptr<Texture>)> onGrabbed) {
+    backend::CaptureRequests().push_back({"", {}, std::move(onGrabbed)});
+}
+
+void LoadRenderTexturePath(RenderTexture*& v, const Json& j, LoadContext& c) {
+    v = nullptr;
+    if (j.is_null()) return;
+    std::string path;
+    LoadAssetPath(path, j, c);
+    Texture* t = Assets::Load<Texture>(path);
+    v = dynamic_cast<RenderTexture*>(t);
+    if (t && !v) LogError("texture '{}' is a picture, not a render texture (.rt.json)", path);
+}
+
+// --- the backend's shared state and camera pass ---
+namespace backend {
+
+ScreenState& Screen() {
+    static ScreenState s;
+    return s;
+}
+
+std::vector<CaptureRequest>& CaptureRequests() {
+    static std::vector<CaptureRequest> r;
+    return r;
+}
+
+void FailCaptureRequests() {
+    std::vector<CaptureRequest> requests;
+    requests.swap(CaptureRequests());
+    for (CaptureRequest& r : requests) {
+        LogError("screen capture{}{}: no window to capture", r.path.empty() ? "" : " to ", r.path);
+        if (r.onDone) r.onDone(false);
+        if (r.onGrabbed) r.onGrabbed(nullptr);
+    }
+}
+
+int& LastRenderedFrame() {
+    static int frame = -1;
+    return frame;
+}
+
+Frustum::Frustum(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        const float len = Magnitude(Vec3(planes[i]));
+        m_planes[i] = len > 0 ? planes[i] / len : planes[i];
+    }
+}
+
+bool Frustum::Intersects(Vec3 c, float radius) const {
+    for (const Vec4& p : m_planes)
+        if (glm::dot(Vec3(p), c) + p.w < -radius) return false;
+    return true;
+}
+
+const Material& DefaultMaterial() {
+    static const Material m;
+    return m;
+}
+
+const Mesh& SpriteQuad() {
+    static const std::unique_ptr<Mesh> quad = Mesh::Quad();
+    return *quad;
+}
+
+namespace {
+
+bool DrawnBy(const Renderer& r, const Camera& cam) {
+    return (cam.cullingMask & (1 << (r.gameObject().layer() & 31))) != 0;
+}
+
+// What a renderer draws, or false when it draws nothing.
+bool ItemOf(Renderer& r, const CameraPass& pass, DrawItem& item) {
+    item.renderer = &r;
+    item.material = r.sharedMaterial() ? r.sharedMaterial() : &DefaultMaterial();
+    if (auto* sprite = dynamic_cast<SpriteRenderer*>(&r)) {
+        const Mat4& world = r.transform().localToWorldMatrix();
+        const Vec3 scale(Magnitude(Vec3(world[0])), Magnitude(Vec3(world[1])), 1);
+        item.mesh = &SpriteQuad();
+        item.model = TRS(Vec3(world[3]), pass.rotation, Vec3(sprite->size, 1) * scale);
+        return true;
+    }
+    const MeshFilter* f = r.GetComponent<MeshFilter>();
+    if (!f || !f->mesh || f->mesh->indices.empty()) return false;
+    item.mesh = f->mesh;
+    item.model = r.transform().localToWorldMatrix();
+    return true;
+}
+
+void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
+    for (Renderer* r : Renderers()) {
+        if (!DrawnBy(*r, *pass.camera)) continue;
+        DrawItem item;
+        if (!ItemOf(*r, pass, item)) continue;
+        const Vec3 centre = r->boundsCenter();
+        if (!frustum.Intersects(centre, r->boundsRadius())) continue;
+        r->MarkVisible(frame);
+        item.distance = Distance(centre, pass.position);
+        (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
+    }
+    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+    });
+    std::sort(pass.transparent.begin(), pass.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+}
+
+}  // namespace
+
+void RunCameras(int frame, const std::function<void(CameraPass&)>& draw) {
+    std::vector<Camera*> order = Cameras();
+    std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) {
+        if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr))
+            return a->targetTexture != nullptr;
+        return a->depth < b->depth;
+    });
+    for (Camera* cam : order) {
+        // A hook may disable or destroy cameras; each is checked before it draws.
+        if (std::find(Cameras().begin(), Cameras().end(), cam) == Cameras().end()) continue;
+        if (cam->onPreCull) cam->onPreCull(*cam);
+        CameraPass pass;
+        pass.camera = cam;
+        pass.view = cam->worldToCameraMatrix();
+        pass.projection = cam->projectionMatrix();
+        const Mat4 camWorld = glm::inverse(pass.view);
+        pass.position = Vec3(camWorld[3]);
+        pass.rotation = cam->transform().rotation();
+        CullInto(pass, Frustum(pass.projection * pass.view), frame);
+        if (cam->onPreRender) cam->onPreRender(*cam);
+        if (draw) draw(pass);
+        if (cam->onPostRender) cam->onPostRender(*cam);
+    }
+    LastRenderedFrame() = frame;
+}
+
+std::vector<DrawItem> CollectCasters(const Frustum& f) {
+    std::vector<DrawItem> out;
+    CameraPass none;
+    none.rotation = kIdentity;
+    for (Renderer* r : Renderers()) {
+        if (!r->castShadows || dynamic_cast<SpriteRenderer*>(r)) continue;
+        DrawItem item;
+        if (!ItemOf(*r, none, item) || item.material->transparent) continue;
+        if (!f.Intersects(r->boundsCenter(), r->boundsRadius())) continue;
+        out.push_back(item);
+    }
+    return out;
+}
+
+}  // namespace backend
+}  // namespace jl

@@ -1,0 +1,415 @@
+#include "gl/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gl/shaders.h"
+#include "platform/particles.h"
+
+namespace jl::gl {
+namespace {
+
+constexpr int kShadowSize = 2048;
+constexpr float kShadowRadius = 40;  // metres around the point ahead of the main camera
+constexpr int kMaxLights = 4;
+
+Light* FindSun() {
+    const auto& all = Light::all();
+    if (RenderSettings::sun && std::find(all.begin(), all.end(), RenderSettings::sun) != all.end())
+        return RenderSettings::sun;
+    for (Light* l : all)
+        if (l->lightType == LightType::Directional) return l;
+    return nullptr;
+}
+
+Vec3 Rgb(Color c, float scale = 1) {
+    return Vec3(c) * scale;
+}
+
+void SetMat4(GLint loc, const Mat4& m) {
+    glUniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]);
+}
+
+}  // namespace
+
+struct SceneRenderer::Lights {
+    Vec3 sunDir{0, -1, 0};
+    Vec3 sunColor{0};
+    int count = 0;
+    Vec4 pos[kMaxLights];
+    Vec3 color[kMaxLights];
+    Vec4 spot[kMaxLights];
+};
+
+void SceneRenderer::Program::Find() {
+    auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
+    viewProj = u("uViewProj");
+    model = u("uModel");
+    normalMatrix = u("uNormalMatrix");
+    shadowViewProj = u("uShadowViewProj");
+    mainTex = u("uMainTex");
+    mainST = u("uMainST");
+    color = u("uColor");
+    emissionMap = u("uEmissionMap");
+    emissionST = u("uEmissionST");
+    emission = u("uEmission");
+    ambient = u("uAmbient");
+    sunDir = u("uSunDir");
+    sunColor = u("uSunColor");
+    shadowMap = u("uShadowMap");
+    shadowOn = u("uShadowOn");
+    lightCount = u("uLightCount");
+    lightPos = u("uLightPos");
+    lightColor = u("uLightColor");
+    lightSpot = u("uLightSpot");
+    cameraPos = u("uCameraPos");
+    fogColor = u("uFogColor");
+    fogRange = u("uFogRange");
+    glUseProgram(id);
+    glUniform1i(mainTex, 0);
+    glUniform1i(emissionMap, 1);
+    glUniform1i(shadowMap, 2);
+}
+
+SceneRenderer::SceneRenderer(GpuCache& gpu) : m_gpu(gpu) {
+    m_lit.id = BuildProgram("Lit", shaders::kSceneVertex, shaders::kLitFragment);
+    m_unlit.id = BuildProgram("Unlit", shaders::kSceneVertex, shaders::kUnlitFragment);
+    m_depth = BuildProgram("Depth", shaders::kDepthVertex, shaders::kDepthFragment);
+    if (!ok()) return;
+    m_lit.Find();
+    m_unlit.Find();
+    m_depthViewProj = glGetUniformLocation(m_depth, "uViewProj");
+    m_depthModel = glGetUniformLocation(m_depth, "uModel");
+
+    glGenTextures(1, &m_shadowMap);
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m_shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowMap, 0);
+    glDrawBuffers(0, nullptr);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenVertexArrays(1, &m_particleVao);
+    glGenBuffers(1, &m_particleVbo);
+    glBindVertexArray(m_particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    SetVertexLayout();
+    glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    glDeleteProgram(m_lit.id);
+    glDeleteProgram(m_unlit.id);
+    glDeleteProgram(m_depth);
+    glDeleteFramebuffers(1, &m_shadowFbo);
+    glDeleteTextures(1, &m_shadowMap);
+    glDeleteFramebuffers(1, &m_sceneFbo);
+    glDeleteTextures(1, &m_sceneColor);
+    glDeleteRenderbuffers(1, &m_sceneDepth);
+    glDeleteVertexArrays(1, &m_particleVao);
+    glDeleteBuffers(1, &m_particleVbo);
+}
+
+void SceneRenderer::BeginFrame(int w, int h) {
+    m_screenW = w;
+    m_screenH = h;
+    const float scale = CurrentQuality().resolutionScale;
+    m_scaled = scale < 0.999f;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_scaled) {
+        const int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
+        const int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+        if (!m_sceneFbo) {
+            glGenFramebuffers(1, &m_sceneFbo);
+            glGenTextures(1, &m_sceneColor);
+            glGenRenderbuffers(1, &m_sceneDepth);
+        }
+        if (sw != m_sceneW || sh != m_sceneH) {
+            m_sceneW = sw;
+            m_sceneH = sh;
+            glBindTexture(GL_TEXTURE_2D, m_sceneColor);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sw, sh);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   m_sceneColor, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      m_sceneDepth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+        glViewport(0, 0, m_sceneW, m_sceneH);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ShadowPass();
+}
+
+void SceneRenderer::EndFrame() {
+    if (m_scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m_screenW, m_screenH);
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    m_current = nullptr;
+}
+
+void SceneRenderer::ShadowPass() {
+    m_shadowOn = false;
+    Light* sun = FindSun();
+    Camera* cam = Camera::main();
+    if (!CurrentQuality().shadows || !sun || !sun->shadows || !cam) return;
+    const Vec3 dir = Normalized(sun->transform().forward());
+    const Transform& ct = cam->transform();
+    const Vec3 centre = ct.position() + ct.forward() * (kShadowRadius * 0.5f);
+    // A light view whose origin moves in whole shadow-map texels, so shadows do not shimmer
+    // while the camera moves.
+    const Quat rot = LookRotation(dir, std::fabs(dir.y) > 0.99f ? kForward : kUp);
+    const Mat4 toLight = glm::mat4_cast(Inverse(rot));
+    Vec3 c = TransformPoint(toLight, centre);
+    const float texel = 2 * kShadowRadius / kShadowSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const Mat4 view = glm::translate(Mat4(1), -(c - Vec3(0, 0, 200))) * toLight;
+    const Mat4 proj = Orthographic(kShadowRadius, 1, 1, 400);
+    m_shadowViewProj = proj * view;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(m_depth);
+    SetMat4(m_depthViewProj, m_shadowViewProj);
+    for (const backend::DrawItem& item :
+         backend::CollectCasters(backend::Frustum(m_shadowViewProj))) {
+        const MeshBuffers& b = m_gpu.MeshOf(*item.mesh);
+        SetMat4(m_depthModel, item.model);
+        glBindVertexArray(b.vao);
+        glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_scaled ? m_sceneFbo : 0);
+    m_current = nullptr;
+    m_shadowOn = true;
+}
+
+void SceneRenderer::BindTarget(const backend::CameraPass& pass) {
+    const Camera& cam = *pass.camera;
+    int w = m_screenW, h = m_screenH;
+    if (cam.targetTexture) {
+        const Target& t = m_gpu.TargetOf(*cam.targetTexture);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        w = t.width;
+        h = t.height;
+    } else if (m_scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+        w = m_sceneW;
+        h = m_sceneH;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    const int x = static_cast<int>(std::lround(cam.rect.x * w));
+    const int y = static_cast<int>(std::lround(cam.rect.y * h));
+    const int vw = std::max(1, static_cast<int>(std::lround(cam.rect.z * w)));
+    const int vh = std::max(1, static_cast<int>(std::lround(cam.rect.w * h)));
+    glViewport(x, y, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, vw, vh);
+    glDepthMask(GL_TRUE);
+    const Color bg = cam.backgroundColor;
+    glClearColor(bg.x, bg.y, bg.z, 1);
+    switch (cam.clearFlags) {
+        case ClearFlags::Skybox:
+        case ClearFlags::SolidColor:
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearFlags::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearFlags::Nothing:
+            break;
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+SceneRenderer::Program& SceneRenderer::ProgramFor(const Material& m) {
+    const std::string& s = m.shader;
+    const bool unlit = s.find("Unlit") != std::string::npos || s.rfind("Sprites/", 0) == 0 ||
+                       s.rfind("Particles/", 0) == 0 || s.rfind("UI/", 0) == 0;
+    return unlit ? m_unlit : m_lit;
+}
+
+void SceneRenderer::SetCameraUniforms(Program& p, const backend::CameraPass& pass,
+                                      const Lights& l) {
+    glUseProgram(p.id);
+    m_current = &p;
+    const Mat4 viewProj = pass.projection * pass.view;
+    SetMat4(p.viewProj, viewProj);
+    SetMat4(p.shadowViewProj, m_shadowViewProj);
+    glUniform3fv(p.cameraPos, 1, &pass.position.x);
+    const Vec3 fog = Rgb(RenderSettings::fogColor);
+    glUniform3fv(p.fogColor, 1, &fog.x);
+    if (RenderSettings::fog)
+        glUniform2f(p.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
+    else
+        glUniform2f(p.fogRange, 0, 0);
+    const Vec3 ambient = Rgb(RenderSettings::ambient);
+    glUniform3fv(p.ambient, 1, &ambient.x);
+    glUniform3fv(p.sunDir, 1, &l.sunDir.x);
+    glUniform3fv(p.sunColor, 1, &l.sunColor.x);
+    glUniform1f(p.shadowOn, m_shadowOn ? 1.0f : 0.0f);
+    glUniform1i(p.lightCount, l.count);
+    if (l.count > 0) {
+        glUniform4fv(p.lightPos, l.count, &l.pos[0].x);
+        glUniform3fv(p.lightColor, l.count, &l.color[0].x);
+        glUniform4fv(p.lightSpot, l.count, &l.spot[0].x);
+    }
+}
+
+void SceneRenderer::Draw(backend::CameraPass& pass) {
+    BindTarget(pass);
+    Lights lights;
+    if (Light* sun = FindSun()) {
+        lights.sunDir = Normalized(sun->transform().forward());
+        lights.sunColor = Rgb(sun->color, sun->intensity);
+    }
+    std::vector<Light*> local;
+    for (Light* l : Light::all())
+        if (l != FindSun() && l->lightType != LightType::Directional) local.push_back(l);
+    std::sort(local.begin(), local.end(), [&](const Light* a, const Light* b) {
+        return Distance(a->transform().position(), pass.position) - a->range <
+               Distance(b->transform().position(), pass.position) - b->range;
+    });
+    for (Light* l : local) {
+        if (lights.count == kMaxLights) break;
+        const int i = lights.count++;
+        lights.pos[i] = Vec4(l->transform().position(), std::max(l->range, 0.01f));
+        lights.color[i] = Rgb(l->color, l->intensity);
+        lights.spot[i] = l->lightType == LightType::Spot
+                             ? Vec4(Normalized(l->transform().forward()),
+                                    std::cos(l->spotAngle * 0.5f * kDeg2Rad))
+                             : Vec4(0, 0, 0, -2);
+    }
+    SetCameraUniforms(m_unlit, pass, lights);
+    SetCameraUniforms(m_lit, pass, lights);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+    for (const backend::DrawItem& item : pass.opaque) DrawItem(item);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawParticles(pass);
+    for (const backend::DrawItem& item : pass.transparent) DrawItem(item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawItem(const backend::DrawItem& item) {
+    const Material& m = *item.material;
+    Program& p = ProgramFor(m);
+    if (&p != m_current) {
+        glUseProgram(p.id);
+        m_current = &p;
+    }
+    const glm::mat3 basis(item.model);
+    const bool mirrored = glm::determinant(basis) < 0;
+    glFrontFace((RenderSettings::invertCulling != mirrored) ? GL_CCW : GL_CW);
+    if (m.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    SetMat4(p.model, item.model);
+    const glm::mat3 normal = glm::transpose(glm::inverse(basis));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normal[0][0]);
+    glUniform4fv(p.color, 1, &m.color.x);
+    const Vec4 st(m.mainTextureScale, m.mainTextureOffset);
+    glUniform4fv(p.mainST, 1, &st.x);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_gpu.TextureOf(m.mainTexture));
+    if (&p == &m_lit) {
+        auto c = m.colors.find("_EmissionColor");
+        const Vec3 emission = c == m.colors.end() ? Vec3(0) : Vec3(c->second);
+        glUniform3fv(p.emission, 1, &emission.x);
+        auto v = m.vectors.find("_EmissionMapScaleOffset");
+        const Vec4 est = v == m.vectors.end() ? Vec4(1, 1, 0, 0) : v->second;
+        glUniform4fv(p.emissionST, 1, &est.x);
+        auto t = m.textures.find("_EmissionMap");
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_gpu.TextureOf(t == m.textures.end() ? nullptr : t->second));
+    }
+    const MeshBuffers& b = m_gpu.MeshOf(*item.mesh);
+    glBindVertexArray(b.vao);
+    glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+}
+
+void SceneRenderer::DrawParticles(const backend::CameraPass& pass) {
+    const Vec3 right = Rotate(pass.rotation, kRight);
+    const Vec3 up = Rotate(pass.rotation, kUp);
+    std::vector<Vertex> v;
+    for (ParticleSystem* ps : ParticleSystem::all()) {
+        if (ps->particles().empty()) continue;
+        if ((pass.camera->cullingMask & (1 << (ps->gameObject().layer() & 31))) == 0) continue;
+        v.clear();
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            const float t = p.lifetime > 0 ? Clamp01(p.age / p.lifetime) : 1;
+            const Color c = glm::mix(ps->startColor, ps->endColor, t);
+            const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            const Vertex a{p.position - r - u, -pass.rotation * kForward, {0, 0}, c};
+            const Vertex b{p.position + r - u, a.normal, {1, 0}, c};
+            const Vertex d{p.position + r + u, a.normal, {1, 1}, c};
+            const Vertex e{p.position - r + u, a.normal, {0, 1}, c};
+            v.insert(v.end(), {a, d, b, a, e, d});
+        }
+        const Material& m = ps->material ? *ps->material : backend::DefaultMaterial();
+        if (m_current != &m_unlit) {
+            glUseProgram(m_unlit.id);
+            m_current = &m_unlit;
+        }
+        SetMat4(m_unlit.model, Mat4(1));
+        glUniform4fv(m_unlit.color, 1, &m.color.x);
+        const Vec4 st(m.mainTextureScale, m.mainTextureOffset);
+        glUniform4fv(m_unlit.mainST, 1, &st.x);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_gpu.TextureOf(m.mainTexture));
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(m_particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    }
+}
+
+}  // namespace jl::gl

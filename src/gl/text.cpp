@@ -1,0 +1,144 @@
+#include "gl/text.h"
+
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+namespace jl::text {
+namespace {
+
+constexpr int kKeepFrames = 120;
+
+int PixelSize(float size) {
+    return std::clamp(static_cast<int>(std::lround(size)), 1, 512);
+}
+
+std::string FontFile(bool bold) {
+    const std::string name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    const std::string candidates[] = {Assets::FilePath("fonts/" + name),
+                                      "/usr/share/fonts/truetype/dejavu/" + name};
+    for (const std::string& c : candidates)
+        if (SDL_RWops* rw = SDL_RWFromFile(c.c_str(), "rb")) {
+            SDL_RWclose(rw);
+            return c;
+        }
+    return "";
+}
+
+TTF_Font* Font(int px, bool bold) {
+    static std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    static bool failed[2] = {false, false};
+    if (auto it = fonts.find({px, bold}); it != fonts.end()) return it->second;
+    if (failed[bold]) return nullptr;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        LogError("text: SDL_ttf cannot start: {}", TTF_GetError());
+        failed[0] = failed[1] = true;
+        return nullptr;
+    }
+    const std::string file = FontFile(bold);
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+    if (!f) {
+        LogError("text: no font {} (install fonts-dejavu-core or put it under {}/fonts)",
+                 bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", Assets::Root());
+        failed[bold] = true;
+        return nullptr;
+    }
+    fonts[{px, bold}] = f;
+    return f;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
+    }
+    return lines;
+}
+
+struct CachedLine {
+    std::unique_ptr<Texture> texture;
+    int lastUsed = 0;
+};
+
+std::map<std::string, CachedLine>& Cache() {
+    static std::map<std::string, CachedLine> cache;
+    return cache;
+}
+
+}  // namespace
+
+int LineHeight(float size, bool bold) {
+    TTF_Font* f = Font(PixelSize(size), bold);
+    return f ? TTF_FontLineSkip(f) : static_cast<int>(std::lround(PixelSize(size) * 1.2f));
+}
+
+Vec2 Measure(const std::string& text, float size, bool bold) {
+    const std::vector<std::string> lines = SplitLines(text);
+    TTF_Font* f = Font(PixelSize(size), bold);
+    float width = 0;
+    for (const std::string& line : lines) {
+        int w = 0, h = 0;
+        if (f && !line.empty())
+            TTF_SizeUTF8(f, line.c_str(), &w, &h);
+        else if (!f)  // a rough guess keeps layouts usable without a font
+            w = static_cast<int>(
+                std::lround(0.55f * PixelSize(size) * static_cast<float>(line.size())));
+        width = std::max(width, static_cast<float>(w));
+    }
+    return {width, static_cast<float>(LineHeight(size, bold) * static_cast<int>(lines.size()))};
+}
+
+const Texture* Line(const std::string& line, float size, bool bold) {
+    if (line.empty()) return nullptr;
+    const int px = PixelSize(size);
+    const std::string key = std::to_string(px) + (bold ? "b:" : ":") + line;
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) {
+        it->second.lastUsed = Time::frameCount();
+        return it->second.texture.get();
+    }
+    TTF_Font* f = Font(px, bold);
+    if (!f) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return nullptr;
+    auto t = std::make_unique<Texture>();
+    t->width = rgba->w;
+    t->height = rgba->h;
+    t->repeat = false;
+    t->pixels.resize(static_cast<size_t>(t->width) * t->height * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < t->height; ++y) {
+        const auto* row =
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        std::copy(row, row + t->width * 4,
+                  t->pixels.begin() + static_cast<size_t>(y) * t->width * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    const Texture* raw = t.get();
+    cache[key] = {std::move(t), Time::frameCount()};
+    return raw;
+}
+
+void EvictUnused() {
+    const int now = Time::frameCount();
+    std::erase_if(Cache(), [now](const auto& e) {
+        return now - e.second.lastUsed > kKeepFrames || now < e.second.lastUsed;
+    });
+}
+
+}  // namespace jl::text

@@ -1,0 +1,22 @@
+// Text with SDL_ttf and the DejaVu fonts: measuring (headless too) and lines rasterised to
+// cached textures, white on clear, for the interface renderer to tint.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+
+namespace jl {
+class Texture;
+}
+
+namespace jl::text {
+
+Vec2 Measure(const std::string& text, float size, bool bold);
+int LineHeight(float size, bool bold);
+// Null for an empty line or without a font. Valid until EvictUnused drops it.
+const Texture* Line(const std::string& line, float size, bool bold);
+// Forgets lines not drawn in the last frames (texts that change every frame would pile up).
+void EvictUnused();
+
+}  // namespace jl::text

@@ -1,0 +1,164 @@
+#include "gl/window.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/clock.h"
+#include "gl/backend.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/time.h"
+#include "sdl/events.h"
+
+namespace jl {
+namespace {
+
+WindowSystem* g_window = nullptr;
+
+}  // namespace
+
+WindowSystem::WindowSystem(const EngineOptions& o) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        LogError("window: no video ({}); running without rendering", SDL_GetError());
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    m_window = SDL_CreateWindow(Application::productName().c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (m_window) m_context = SDL_GL_CreateContext(m_window);
+    if (!m_context) {
+        LogError("window: no OpenGL 3.3 context ({}); running without rendering", SDL_GetError());
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_GL_MakeCurrent(m_window, m_context);
+    SetVsync(true);
+    g_window = this;
+    backend::Screen().applyFullScreen = [this](bool on) { SetFullScreen(on); };
+    if (backend::Screen().fullScreen) SetFullScreen(true);
+    RefreshSize();
+    LogInfo("window: {} on {} ({}x{})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), Screen::width(),
+            Screen::height());
+}
+
+WindowSystem::~WindowSystem() {
+    if (g_window == this) g_window = nullptr;
+    backend::Screen().applyFullScreen = nullptr;
+    if (m_context) SDL_GL_DeleteContext(m_context);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_context) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+WindowSystem* WindowSystem::Current() {
+    return g_window;
+}
+
+void WindowSystem::SetVsync(bool on) {
+    if (!m_context) return;
+    // Adaptive sync first; it falls back to plain vsync where the driver lacks it.
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void WindowSystem::SetFullScreen(bool on) {
+    backend::Screen().fullScreen = on;
+    if (!m_window) return;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        LogWarning("window: full screen {}: {}", on ? "on" : "off", SDL_GetError());
+    RefreshSize();
+}
+
+void WindowSystem::RefreshSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    backend::ScreenState& s = backend::Screen();
+    if (w > 0 && h > 0) {
+        s.width = w;
+        s.height = h;
+    }
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_window), &ddpi, nullptr, nullptr) == 0 &&
+        ddpi > 0)
+        s.dpi = ddpi;
+}
+
+void WindowSystem::Run(Phase phase) {
+    if (!m_context) return;
+    if (phase == Phase::Input) PollEvents();
+    if (phase == Phase::Present) SDL_GL_SwapWindow(m_window);
+}
+
+void WindowSystem::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Handle(e);
+        DispatchSdlEvent(e);
+    }
+}
+
+void WindowSystem::Handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) Application::Quit();
+    if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+        SetFullScreen(!backend::Screen().fullScreen);
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Application::Quit();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            RefreshSize();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Clock::SetFocused(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Clock::SetFocused(false);
+            break;
+        default:
+            break;
+    }
+}
+
+void WaitWhileUnfocused() {
+    if (g_window) g_window->Run(Phase::Input);
+    SDL_Delay(50);
+}
+
+// First of all systems, so that input systems see this frame's events in Phase::Input.
+static SystemRegistration g_registration(
+    -1000, [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
+        if (!o.window) return nullptr;
+        return std::make_unique<WindowSystem>(o);
+    });
+
+// --- Screen ---
+
+int Screen::width() {
+    return backend::Screen().width;
+}
+int Screen::height() {
+    return backend::Screen().height;
+}
+float Screen::dpi() {
+    return backend::Screen().dpi;
+}
+bool Screen::fullScreen() {
+    return backend::Screen().fullScreen;
+}
+
+void Screen::SetFullScreen(bool on) {
+    if (backend::Screen().applyFullScreen)
+        backend::Screen().applyFullScreen(on);
+    else
+        backend::Screen().fullScreen = on;
+}
+
+}  // namespace jl
