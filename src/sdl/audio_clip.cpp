@@ -1,0 +1,189 @@
+// Audio clips: decoding packaged and user files through SDL_mixer (mpg123 for MP3), and the
+// shared SDL_mixer device that decoding and playback both need.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/log.h"
+#include "sdl/audio_system.h"
+
+namespace jl {
+
+struct AudioClipAccess {
+    static std::vector<int16_t>& data(AudioClip& c) { return c.m_data; }
+    static void SetName(AudioClip& c, std::string n) { c.m_name = std::move(n); }
+};
+
+namespace mixer {
+namespace {
+
+int g_users = 0;
+
+bool OpenOn(const char* driver) {
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+                    Mix_OpenAudioDevice(AudioClip::kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0;
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return ok;
+}
+
+}  // namespace
+
+bool Acquire(bool wantSound) {
+    // Decoding borrows the device only between engine runs, so whoever opens it first decides
+    // whether it may be heard.
+    if (g_users > 0) {
+        ++g_users;
+        return true;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    const bool sound = wantSound && OpenOn(nullptr);
+    if (!sound && !OpenOn("dummy")) {
+        LogError("audio: no device could be opened, not even the silent one: {}", Mix_GetError());
+        return false;
+    }
+    if (wantSound && !sound) LogInfo("audio: no sound device, playing silently");
+    ++g_users;
+    return true;
+}
+
+void Release() {
+    if (g_users == 0 || --g_users > 0) return;
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Mix_Quit();
+}
+
+const char* DriverName() {
+    return g_users > 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+}
+
+}  // namespace mixer
+
+namespace {
+
+// A song longer than this is refused before decoding: decoded audio lives in memory, and a
+// small crafted file can claim hours of it.
+constexpr double kMaxSeconds = 30 * 60;
+constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
+
+std::string StemOf(const std::string& file) {
+    std::string stem = std::filesystem::path(file).filename().string();
+    return stem.substr(0, stem.find('.'));
+}
+
+bool ReadFile(const std::string& file, std::vector<char>& bytes, std::string& why) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        why = "cannot be read";
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        why = "is too large (" + std::to_string(size >> 20) + " MiB)";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    bytes.resize(size);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+        why = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+// Decodes a whole file image into the mixer's format. Returns nullptr and says why on failure.
+std::unique_ptr<AudioClip> Decode(const std::vector<char>& bytes, const std::string& file,
+                                  std::string& why) {
+    if (bytes.empty()) {
+        why = "is empty";
+        return nullptr;
+    }
+    if (!mixer::Acquire(false)) {
+        why = "cannot be decoded without an audio device";
+        return nullptr;
+    }
+    std::unique_ptr<AudioClip> clip;
+    // Ask the length first (a scan of the frame headers), so a file that claims hours of audio
+    // is refused before any of it is decoded.
+    if (Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1)) {
+        const double seconds = Mix_MusicDuration(music);
+        Mix_FreeMusic(music);
+        if (seconds > kMaxSeconds) {
+            why = "is too long (" + std::to_string(int(seconds / 60)) + " minutes)";
+            mixer::Release();
+            return nullptr;
+        }
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (!chunk) {
+        why = std::string("is not audio that can be decoded (") + Mix_GetError() + ")";
+    } else if (chunk->alen < 4) {
+        why = "holds no audio";
+    } else {
+        clip = std::make_unique<AudioClip>();
+        auto& data = AudioClipAccess::data(*clip);
+        data.resize(chunk->alen / sizeof(int16_t) / 2 * 2);
+        std::memcpy(data.data(), chunk->abuf, data.size() * sizeof(int16_t));
+        AudioClipAccess::SetName(*clip, StemOf(file));
+    }
+    if (chunk) Mix_FreeChunk(chunk);
+    mixer::Release();
+    return clip;
+}
+
+std::unique_ptr<AudioClip> LoadFile(const std::string& file) {
+    std::vector<char> bytes;
+    std::string why;
+    std::unique_ptr<AudioClip> clip;
+    if (ReadFile(file, bytes, why)) clip = Decode(bytes, file, why);
+    if (!clip) LogError("audio file '{}' {}", file, why);
+    return clip;
+}
+
+const bool g_registered = [] {
+    Assets::RegisterLoader(typeid(AudioClip), {".wav", ".ogg", ".mp3"}, &LoadFile);
+    return true;
+}();
+
+}  // namespace
+
+AudioClip::~AudioClip() {
+    ForgetClip(this);
+}
+
+float AudioClip::length() const {
+    return static_cast<float>(samples()) / kRate;
+}
+
+std::unique_ptr<AudioClip> AudioClip::Stream(const std::string& filePath) {
+    return LoadFile(filePath);
+}
+
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, const std::vector<float>& mono,
+                                             int frequency) {
+    auto clip = std::make_unique<AudioClip>();
+    clip->m_name = std::move(name);
+    if (frequency <= 0 || mono.empty()) return clip;
+    // Linear resampling is plenty for the tones and blips made this way.
+    const double step = static_cast<double>(frequency) / kRate;
+    const auto frames = static_cast<size_t>(std::floor((mono.size() - 1) / step)) + 1;
+    clip->m_data.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double pos = i * step;
+        const auto k = static_cast<size_t>(pos);
+        const double f = pos - k;
+        const float a = mono[k], b = mono[std::min(k + 1, mono.size() - 1)];
+        const float s = std::clamp(static_cast<float>(a + (b - a) * f), -1.0f, 1.0f);
+        clip->m_data[2 * i] = clip->m_data[2 * i + 1] = static_cast<int16_t>(s * 32767);
+    }
+    return clip;
+}
+
+}  // namespace jl
