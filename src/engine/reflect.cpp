@@ -100,7 +100,8 @@ Arg ConvertArg(const Arg& a, int kind) {
 }  // namespace detail
 
 void Binding::Invoke() const {
-    if (target && !target->destroyed()) target->SendMessage(method, arg);
+    if (!target || (targetId != 0 && !IsAliveObject(targetId))) return;
+    if (!target->destroyed()) target->SendMessage(method, arg);
 }
 
 void InvokeAll(const Event& event) {
@@ -241,7 +242,10 @@ void LoadBinding(Binding& b, const Json& j, LoadContext& c) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         PathScope scope(c, it.key());
         if (it.key() == "target")
-            LoadReference(it.value(), c, [&b](GameObject& o) { b.target = &o; });
+            LoadReference(it.value(), c, [&b](GameObject& o) {
+                b.target = &o;
+                b.targetId = o.GetInstanceID();
+            });
         else if (it.key() == "method")
             LoadString(b.method, it.value(), c);
         else if (it.key() == "arg")

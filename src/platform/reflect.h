@@ -71,6 +71,7 @@ struct EnumNames;
 // Invoking calls the operation on every component of the target that has it.
 struct Binding {
     GameObject* target = nullptr;
+    int targetId = 0;  // the target's instance id: a destroyed target is skipped, not read
     std::string method;
     Arg arg;
     void Invoke() const;
@@ -194,6 +195,7 @@ struct Codec<Binding> {
     static void Copy(const Binding& s, Binding& d, const CloneContext& c) {
         d = s;
         d.target = c.Map(s.target);
+        d.targetId = d.target ? d.target->GetInstanceID() : 0;
     }
 };
 

@@ -182,3 +182,12 @@ TEST_F(SceneFiles, WeakReferencesReadNullAfterTheSweep) {
     EXPECT_FALSE(w);
     EXPECT_FALSE(wp);
 }
+
+TEST_F(SceneFiles, BindingToADestroyedObjectIsSkipped) {
+    ASSERT_TRUE(run.LoadScene("EngineTest"));
+    auto* l = GameObject::FindWithTag("Player")->GetComponent<Linker>();
+    Destroy(l->other);
+    run.Step(1);
+    InvokeAll(l->onPress);  // the target was swept: nothing is called, nothing is read
+    SUCCEED();
+}
