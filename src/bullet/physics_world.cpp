@@ -1,0 +1,859 @@
+#include "bullet/physics_world.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+namespace jl {
+namespace {
+
+PhysicsWorld* g_current = nullptr;
+
+const SystemRegistration kRegistration(100, [](const EngineOptions&) {
+    return std::make_unique<PhysicsWorld>();
+});
+
+// Trigger volumes touch when their shapes overlap; solid colliders stay "in collision" while their
+// contact points last (up to Bullet's breaking distance), so a resting body does not flicker.
+constexpr btScalar kTriggerTouch = 0.001f;
+
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsWorld& w) : m_world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const ObjectRec*>(
+            static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        const auto* b = static_cast<const ObjectRec*>(
+            static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        if (!a || !b) return true;
+        return m_world.ShouldPair(*a, *b);
+    }
+
+private:
+    const PhysicsWorld& m_world;
+};
+
+int Depth(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+bool FiniteTransform(const btTransform& t) {
+    return IsFinite(ToVec(t.getOrigin())) && IsFinite(ToQuat(t.getRotation()));
+}
+
+}  // namespace
+
+// --- records ---
+
+Collider* ObjectRec::ColliderAt(int childIndex) const {
+    if (collider) return collider->self;
+    if (!body || body->solids.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(body->solids.size())) childIndex = 0;
+    return body->solids[childIndex]->self;
+}
+
+Rigidbody::Impl* ObjectRec::owner() const {
+    return body ? body : collider->body;
+}
+
+bool ObjectRec::isTrigger() const {
+    return collider && collider->key.trigger;
+}
+
+btTransform Rigidbody::Impl::ComTransform(Vec3 objectPos, Quat objectRot) const {
+    return btTransform(ToBt(objectRot), ToBt(objectPos + objectRot * com));
+}
+
+bool PhysicsWorld::Contact::operator<(const Contact& o) const {
+    if (trigger != o.trigger) return trigger;  // triggers first
+    if (receiverId != o.receiverId) return receiverId < o.receiverId;
+    return otherId < o.otherId;
+}
+
+bool PhysicsWorld::Contact::operator==(const Contact& o) const {
+    return trigger == o.trigger && receiverId == o.receiverId && otherId == o.otherId;
+}
+
+// --- the system ---
+
+PhysicsWorld::PhysicsWorld() {
+    m_config = std::make_unique<btDefaultCollisionConfiguration>();
+    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
+                                                        m_solver.get(), m_config.get());
+    m_world->setGravity(ToBt(m_gravity));
+    // Static colliders move only when their transforms do; their bounds are refreshed then.
+    m_world->setForceUpdateAllAabbs(false);
+    m_filter = std::make_unique<PairFilter>(*this);
+    m_world->getPairCache()->setOverlapFilterCallback(m_filter.get());
+    std::fill(std::begin(m_layerCollides), std::end(m_layerCollides), ~0u);
+    m_previous = g_current;
+    g_current = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& c : m_colliders) {
+        if (c->object && c->object->getBroadphaseHandle())
+            m_world->removeCollisionObject(c->object.get());
+        c->self->m_impl = nullptr;
+    }
+    for (auto& b : m_bodies) {
+        if (b->body->getBroadphaseHandle()) m_world->removeRigidBody(b->body.get());
+        b->self->m_impl = nullptr;
+    }
+    for (auto& w : m_wheels) w->self->m_impl = nullptr;
+    m_world.reset();
+    if (g_current == this) g_current = m_previous;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    return g_current;
+}
+
+void PhysicsWorld::Run(Phase phase) {
+    if (phase != Phase::Start) return;
+    for (size_t i = 0; i < m_steppers.size(); ++i) {
+        if (!m_steppers[i].owner || !m_steppers[i].frameStart) continue;
+        const auto frameStart = m_steppers[i].frameStart;
+        frameStart();
+    }
+}
+
+void PhysicsWorld::RunStep(StepPhase phase) {
+    if (phase == StepPhase::Simulate) Step(Time::fixedDeltaTime());
+    if (phase == StepPhase::Triggers) ScanContacts();
+}
+
+void PhysicsWorld::AddStepper(Stepper s) {
+    RemoveStepper(s.owner);
+    m_steppers.push_back(std::move(s));
+}
+
+void PhysicsWorld::RemoveStepper(const Component* owner) {
+    for (auto& s : m_steppers)
+        if (s.owner == owner) s.owner = nullptr;  // compacted after the loop that may be running
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    if (!IsFinite(g)) {
+        LogWarning("Physics: refused a non-finite gravity");
+        return;
+    }
+    m_gravity = g;
+    m_world->setGravity(ToBt(g));
+    for (auto& b : m_bodies)
+        if (b->gravity && !b->kinematic) b->body->setGravity(ToBt(g));
+}
+
+// --- adding and removing ---
+
+void PhysicsWorld::Add(Collider& c) {
+    auto impl = std::make_unique<Collider::Impl>();
+    impl->self = &c;
+    if (dynamic_cast<const BoxCollider*>(&c)) impl->kind = 0;
+    if (dynamic_cast<const SphereCollider*>(&c)) impl->kind = 1;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) impl->kind = 2;
+    if (dynamic_cast<const PlaneCollider*>(&c)) impl->kind = 3;
+    if (dynamic_cast<const MeshCollider*>(&c)) impl->kind = 4;
+    impl->rec.collider = impl.get();
+    c.m_impl = impl.get();
+    m_colliders.push_back(std::move(impl));
+    m_structureChanged = true;
+}
+
+void PhysicsWorld::Remove(Collider& c, bool report) {
+    Collider::Impl* impl = c.m_impl;
+    if (!impl) return;
+    Detach(*impl);
+    c.m_impl = nullptr;
+    std::erase_if(m_pairs, [&](const Pair& p) { return p.a == &c || p.b == &c; });
+    if (report) {
+        ReportLost();
+    } else {
+        m_contacts = ContactsOf(m_pairs);
+        std::erase_if(m_pendingExits, [&](const Contact& x) { return x.other == &c; });
+    }
+    std::erase_if(m_colliders, [&](const auto& p) { return p.get() == impl; });
+}
+
+void PhysicsWorld::Add(Rigidbody& r) {
+    auto impl = std::make_unique<Rigidbody::Impl>();
+    Rigidbody::Impl& b = *impl;
+    b.self = &r;
+    b.rec.body = &b;
+    b.compound = std::make_unique<btCompoundShape>(true, 4);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound.get(), btVector3(1, 1, 1));
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b.rec);
+    b.body->setSleepingThresholds(0.1f, 0.1f);
+    b.mass = -1;  // everything is applied below
+    b.com = r.centerOfMass;
+    b.shapeDirty = false;  // no colliders yet; they join at the next sync
+    r.m_impl = &b;
+    ApplyBody(b);
+    Transform& t = r.transform();
+    const btTransform pose = b.ComTransform(t.position(), t.rotation());
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.seenVersion = t.version();
+    AddObject(*b.body, true);
+    b.reAdd = false;
+    m_bodies.push_back(std::move(impl));
+    m_structureChanged = true;
+    m_ownersChanged = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& r, bool report) {
+    Rigidbody::Impl* impl = r.m_impl;
+    if (!impl) return;
+    std::vector<Collider*> affected;
+    for (auto* list : {&impl->solids, &impl->triggers}) {
+        for (Collider::Impl* c : std::vector<Collider::Impl*>(*list)) {
+            affected.push_back(c->self);
+            Detach(*c);
+            c->resolved = false;
+        }
+    }
+    for (WheelCollider::Impl* w : impl->wheels) {
+        w->body = nullptr;
+        w->resolved = false;
+    }
+    RemoveObject(*impl->body, true);
+    r.m_impl = nullptr;
+    std::erase_if(m_pairs, [&](const Pair& p) {
+        return std::find(affected.begin(), affected.end(), p.a) != affected.end() ||
+               std::find(affected.begin(), affected.end(), p.b) != affected.end();
+    });
+    if (report)
+        ReportLost();
+    else
+        m_contacts = ContactsOf(m_pairs);
+    std::erase_if(m_bodies, [&](const auto& p) { return p.get() == impl; });
+    m_structureChanged = true;
+    m_ownersChanged = true;
+}
+
+void PhysicsWorld::Add(WheelCollider& w) {
+    auto impl = std::make_unique<WheelCollider::Impl>();
+    impl->self = &w;
+    w.m_impl = impl.get();
+    m_wheels.push_back(std::move(impl));
+    m_structureChanged = true;
+}
+
+void PhysicsWorld::Remove(WheelCollider& w) {
+    WheelCollider::Impl* impl = w.m_impl;
+    if (!impl) return;
+    if (impl->body) {
+        std::erase(impl->body->wheels, impl);
+        if (impl->body->wheels.empty() && !impl->body->kinematic)
+            impl->body->body->forceActivationState(ACTIVE_TAG);
+    }
+    w.m_impl = nullptr;
+    std::erase_if(m_wheels, [&](const auto& p) { return p.get() == impl; });
+}
+
+void PhysicsWorld::AddObject(btCollisionObject& o, bool rigid) {
+    if (o.getBroadphaseHandle()) return;
+    if (rigid)
+        m_world->addRigidBody(static_cast<btRigidBody*>(&o));
+    else
+        m_world->addCollisionObject(&o);
+}
+
+void PhysicsWorld::RemoveObject(btCollisionObject& o, bool rigid) {
+    if (!o.getBroadphaseHandle()) return;
+    if (rigid)
+        m_world->removeRigidBody(static_cast<btRigidBody*>(&o));
+    else
+        m_world->removeCollisionObject(&o);
+}
+
+void PhysicsWorld::ReAdd(Rigidbody::Impl& b) {
+    if (!b.body->getBroadphaseHandle()) return;
+    RemoveObject(*b.body, true);
+    AddObject(*b.body, true);
+    if (!b.gravity || b.kinematic) b.body->setGravity(btVector3(0, 0, 0));
+}
+
+btCollisionObject* PhysicsWorld::ObjectOf(const Collider::Impl& c) const {
+    if (c.object) return c.object.get();
+    if (c.isSolidChild()) return c.body->body.get();
+    return nullptr;
+}
+
+// --- attaching colliders to bodies ---
+
+Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        for (const auto& comp : t->gameObject().components())
+            if (const auto* r = dynamic_cast<const Rigidbody*>(comp.get()); r && r->impl())
+                return r->impl();
+    return nullptr;
+}
+
+Rigidbody::Impl* PhysicsWorld::FindOwner(const WheelCollider& w) const {
+    for (const Transform* t = &w.transform(); t; t = t->parent())
+        for (const auto& comp : t->gameObject().components())
+            if (const auto* r = dynamic_cast<const Rigidbody*>(comp.get()); r && r->impl())
+                return r->impl();
+    return nullptr;
+}
+
+void PhysicsWorld::Detach(Collider::Impl& c) {
+    if (c.body) {
+        if (std::erase(c.body->solids, &c)) c.body->shapeDirty = true;
+        std::erase(c.body->triggers, &c);
+    }
+    if (c.object) {
+        RemoveObject(*c.object, false);
+        c.object.reset();
+    }
+    c.body = nullptr;
+}
+
+void PhysicsWorld::Attach(Collider::Impl& c, Rigidbody::Impl* owner) {
+    c.body = owner;
+    if (!c.shape) return;
+    if (owner && !c.key.trigger) {
+        owner->solids.push_back(&c);
+        owner->shapeDirty = true;
+        return;
+    }
+    c.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *c.object;
+    o.setCollisionShape(c.shape.get());
+    o.setUserPointer(&c.rec);
+    o.setFriction(c.key.friction);
+    o.setRestitution(c.key.bounciness);
+    int flags = c.key.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    if (owner) {
+        // A trigger volume riding on a body: placed from its transform every step.
+        o.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        o.forceActivationState(DISABLE_DEACTIVATION);
+        owner->triggers.push_back(&c);
+    } else {
+        o.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+        o.forceActivationState(ISLAND_SLEEPING);
+    }
+    PlaceOwnObject(c);
+    AddObject(o, false);
+}
+
+void PhysicsWorld::PlaceOwnObject(Collider::Impl& c) {
+    if (!c.object) return;
+    const Transform& t = c.self->transform();
+    const Vec3 p = t.TransformPoint(c.self->center);
+    const Quat r = t.rotation();
+    if (!IsFinite(p) || !IsFinite(r)) {
+        LogWarning("Collider on '{}': refused a non-finite position or rotation",
+                   c.self->gameObject().name());
+        return;
+    }
+    const btTransform pose(ToBt(r), ToBt(p));
+    c.object->setWorldTransform(pose);
+    c.object->setInterpolationWorldTransform(pose);
+    if (c.object->getBroadphaseHandle()) m_world->updateSingleAabb(c.object.get());
+}
+
+// --- per-step sync of fields and transforms ---
+
+void PhysicsWorld::ApplyBody(Rigidbody::Impl& b) {
+    Rigidbody& r = *b.self;
+    btRigidBody& body = *b.body;
+    if (!IsFinite(r.mass) || r.mass <= 0) {
+        LogWarning("Rigidbody '{}': refused mass {}", r.gameObject().name(), r.mass);
+        r.mass = b.mass > 0 ? b.mass : 1.0f;
+    }
+    if (!IsFinite(r.centerOfMass)) {
+        LogWarning("Rigidbody '{}': refused a non-finite centre of mass", r.gameObject().name());
+        r.centerOfMass = b.com;
+    }
+    if (!IsFinite(r.drag) || !IsFinite(r.angularDrag)) {
+        LogWarning("Rigidbody '{}': refused a non-finite drag", r.gameObject().name());
+        r.drag = std::max(b.drag, 0.0f);
+        r.angularDrag = std::max(b.angularDrag, 0.0f);
+    }
+    bool massChanged = false;
+    if (r.mass != b.mass) {
+        b.mass = r.mass;
+        massChanged = true;
+    }
+    if (r.isKinematic != b.kinematic) {
+        b.kinematic = r.isKinematic;
+        massChanged = true;
+        // Pairs of a kinematic body with static colliders were never made: find them again.
+        b.reAdd = true;
+    }
+    if (r.centerOfMass != b.com) b.shapeDirty = true;
+    if (r.freezeRotation != b.freeze || massChanged) {
+        b.freeze = r.freezeRotation;
+        body.setAngularFactor(b.freeze ? 0 : 1);
+    }
+    if (r.useGravity != b.gravity || massChanged) {
+        b.gravity = r.useGravity;
+        const int flags = body.getFlags();
+        body.setFlags(b.gravity ? flags & ~BT_DISABLE_WORLD_GRAVITY
+                                : flags | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(b.gravity && !b.kinematic ? ToBt(m_gravity) : btVector3(0, 0, 0));
+    }
+    if (r.drag != b.drag || r.angularDrag != b.angularDrag) {
+        b.drag = r.drag;
+        b.angularDrag = r.angularDrag;
+        // Bullet scales velocity by (1 − d)^dt; this makes it e^(−drag·dt).
+        body.setDamping(1 - std::exp(-std::max(b.drag, 0.0f)),
+                        1 - std::exp(-std::max(b.angularDrag, 0.0f)));
+    }
+    if (const int layer = r.gameObject().layer(); layer != b.layer) {
+        b.layer = layer;
+        b.reAdd = true;
+    }
+    if (!massChanged || b.shapeDirty) return;
+    if (b.kinematic) {
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        btVector3 inertia(0, 0, 0);
+        if (b.compound->getNumChildShapes() > 0)
+            b.compound->calculateLocalInertia(b.mass, inertia);
+        else
+            inertia.setValue(0.1f * b.mass, 0.1f * b.mass, 0.1f * b.mass);  // a 0.5 m ball
+        body.setMassProps(b.mass, inertia);
+        body.forceActivationState(b.wheels.empty() ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+        body.activate(true);
+    }
+    body.updateInertiaTensor();
+}
+
+void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
+    btCompoundShape& shape = *b.compound;
+    while (shape.getNumChildShapes() > 0)
+        shape.removeChildShapeByIndex(shape.getNumChildShapes() - 1);
+    const Transform& t = b.self->transform();
+    const Vec3 pos = t.position();
+    const Quat rot = t.rotation();
+    const Quat inv = Inverse(rot);
+    b.com = b.self->centerOfMass;
+    for (Collider::Impl* c : b.solids) {
+        const Transform& ct = c->self->transform();
+        c->childPos = inv * (ct.TransformPoint(c->self->center) - pos);
+        c->childRot = glm::normalize(inv * ct.rotation());
+        if (!IsFinite(c->childPos) || !IsFinite(c->childRot)) {
+            LogWarning("Collider on '{}': refused a non-finite position or rotation",
+                       c->self->gameObject().name());
+            c->childPos = Vec3(0);
+            c->childRot = Quat(1, 0, 0, 0);
+        }
+        shape.addChildShape(btTransform(ToBt(c->childRot), ToBt(c->childPos - b.com)),
+                            c->shape.get());
+    }
+    shape.recalculateLocalAabb();
+    btRigidBody& body = *b.body;
+    const int flags = body.getCollisionFlags();
+    body.setCollisionFlags(b.solids.empty() ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                            : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (!b.solids.empty()) {
+        body.setFriction(b.solids[0]->key.friction);
+        body.setRestitution(b.solids[0]->key.bounciness);
+    }
+    b.shapeDirty = false;
+    b.mass = -1;  // mass and inertia follow the new shape
+    ApplyBody(b);
+    const btTransform pose = b.ComTransform(pos, rot);
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    if (btBroadphaseProxy* h = body.getBroadphaseHandle()) {
+        m_world->updateSingleAabb(&body);
+        m_world->getPairCache()->cleanProxyFromPairs(h, m_dispatcher.get());
+    }
+}
+
+void PhysicsWorld::Teleport(Rigidbody::Impl& b, Vec3 pos, Quat rot) {
+    const btTransform pose = b.ComTransform(pos, rot);
+    btRigidBody& body = *b.body;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    if (!b.kinematic) body.activate(true);
+    if (body.getBroadphaseHandle()) m_world->updateSingleAabb(&body);
+}
+
+void PhysicsWorld::SyncCollider(Collider::Impl& c) {
+    Collider& self = *c.self;
+    const Transform& t = self.transform();
+    const bool moved = t.version() != c.seenVersion;
+    Rigidbody::Impl* owner = c.body;
+    if (!c.resolved || moved || m_ownersChanged) owner = FindOwner(self);
+    ShapeKey key = c.key;
+    key.center = self.center;
+    key.trigger = self.isTrigger;
+    key.layer = self.gameObject().layer();
+    key.friction = self.friction;
+    key.bounciness = self.bounciness;
+    if (moved || !c.built) key.scale = t.lossyScale();
+    key.kind = c.kind;
+    switch (c.kind) {
+        case 0:
+            key.a = static_cast<const BoxCollider&>(self).size;
+            break;
+        case 1:
+            key.a = Vec3(static_cast<const SphereCollider&>(self).radius, 0, 0);
+            break;
+        case 2: {
+            const auto& cap = static_cast<const CapsuleCollider&>(self);
+            key.a = Vec3(cap.radius, cap.height, static_cast<float>(cap.direction));
+            break;
+        }
+        case 4: {
+            const Mesh* mesh = MeshOf(static_cast<const MeshCollider&>(self));
+            key.mesh = mesh;
+            key.meshVersion = mesh ? mesh->version : 0;
+            break;
+        }
+        default:
+            break;
+    }
+    if (!c.built || !c.resolved || owner != c.body || !(key == c.key)) {
+        Detach(c);
+        c.key = key;
+        c.body = owner;  // BuildShape depends on where the collider goes
+        BuildShape(c);
+        c.built = true;
+        c.resolved = true;
+        Attach(c, owner);
+    } else if (moved) {
+        if (c.object) {
+            PlaceOwnObject(c);
+        } else if (c.isSolidChild() && !c.body->shapeDirty) {
+            // Moving with its body (a teleport, a ferry) keeps the compound as it is.
+            const Transform& bt = c.body->self->transform();
+            const Quat inv = Inverse(bt.rotation());
+            const Vec3 p = inv * (t.TransformPoint(self.center) - bt.position());
+            const Quat r = glm::normalize(inv * t.rotation());
+            if (SqrDistance(p, c.childPos) > 1e-10f || Angle(r, c.childRot) > 1e-3f)
+                c.body->shapeDirty = true;
+        }
+    }
+    c.seenVersion = t.version();
+}
+
+void PhysicsWorld::SyncBodyPose(Rigidbody::Impl& b) {
+    Transform& t = b.self->transform();
+    if (t.version() != b.seenVersion) {
+        const Vec3 pos = t.position();
+        const Quat rot = t.rotation();
+        if (IsFinite(pos) && IsFinite(rot)) {
+            Teleport(b, pos, rot);
+        } else {
+            LogWarning("Rigidbody '{}': refused a non-finite position or rotation",
+                       b.self->gameObject().name());
+            const btTransform& tr = b.body->getWorldTransform();
+            const Quat r = ToQuat(tr.getRotation());
+            t.SetPositionAndRotation(ToVec(tr.getOrigin()) - r * b.com, r);
+        }
+        b.seenVersion = t.version();
+    }
+    if (b.hasMove) {
+        b.hasMove = false;
+        if (b.kinematic) {
+            // Only the target pose: Bullet derives the velocity that pushes dynamic bodies.
+            b.body->setWorldTransform(b.ComTransform(b.movePos, b.moveRot));
+            b.movedKinematic = true;
+        } else {
+            Teleport(b, b.movePos, b.moveRot);
+            t.SetPositionAndRotation(b.movePos, b.moveRot);
+            b.seenVersion = t.version();
+        }
+    }
+}
+
+void PhysicsWorld::Sync() {
+    // Bodies first: a refused transform is put back before colliders read their poses.
+    for (auto& b : m_bodies) {
+        ApplyBody(*b);
+        SyncBodyPose(*b);
+    }
+    for (size_t i = 0; i < m_colliders.size(); ++i) SyncCollider(*m_colliders[i]);
+    for (auto& w : m_wheels) {
+        if (w->resolved && !m_ownersChanged) continue;
+        Rigidbody::Impl* owner = FindOwner(*w->self);
+        if (owner != w->body) {
+            if (w->body) std::erase(w->body->wheels, w.get());
+            if (owner) owner->wheels.push_back(w.get());
+            w->body = owner;
+        }
+        w->resolved = true;
+    }
+    m_ownersChanged = false;
+    for (auto& b : m_bodies) {
+        // Wheeled bodies never sleep: their forces come from outside the solver.
+        if (!b->kinematic && !b->wheels.empty())
+            b->body->forceActivationState(DISABLE_DEACTIVATION);
+        if (b->shapeDirty) RebuildCompound(*b);
+        if (b->reAdd) {
+            ReAdd(*b);
+            b->reAdd = false;
+        }
+    }
+    m_structureChanged = false;
+}
+
+// --- the step ---
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0) return;
+    Sync();
+    for (size_t i = 0; i < m_steppers.size(); ++i) {
+        if (!m_steppers[i].owner || !m_steppers[i].step) continue;
+        const auto step = m_steppers[i].step;  // a stepper may add steppers while it runs
+        step(dt);
+    }
+    std::erase_if(m_steppers, [](const Stepper& s) { return !s.owner; });
+    if (m_structureChanged) Sync();  // a stepper moved or created something
+    for (auto& b : m_bodies)
+        if (!b->kinematic && !b->wheels.empty()) SimulateWheels(*b, dt);
+    m_world->stepSimulation(dt, 0, dt);
+    WriteBack();
+}
+
+void PhysicsWorld::WriteBack() {
+    std::vector<std::pair<int, Rigidbody::Impl*>> order;
+    for (auto& b : m_bodies) {
+        const bool moving = b->kinematic ? b->movedKinematic : b->body->isActive();
+        if (moving) order.emplace_back(Depth(b->self->transform()), b.get());
+    }
+    // Parents first, so a child body's pose is set over its parent's final pose.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : order) {
+        b->movedKinematic = false;
+        Transform& t = b->self->transform();
+        const btTransform& tr = b->body->getWorldTransform();
+        if (!FiniteTransform(tr) || !IsFinite(ToVec(b->body->getLinearVelocity())) ||
+            !IsFinite(ToVec(b->body->getAngularVelocity()))) {
+            LogWarning("Rigidbody '{}': the simulation diverged; it keeps its last pose",
+                       b->self->gameObject().name());
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            Teleport(*b, t.position(), t.rotation());
+            continue;
+        }
+        const Quat r = ToQuat(tr.getRotation());
+        t.SetPositionAndRotation(ToVec(tr.getOrigin()) - r * b->com, r);
+    }
+    for (auto& b : m_bodies) {
+        b->seenVersion = b->self->transform().version();
+        for (Collider::Impl* c : b->solids) c->seenVersion = c->self->transform().version();
+        for (Collider::Impl* c : b->triggers) {
+            PlaceOwnObject(*c);
+            c->seenVersion = c->self->transform().version();
+        }
+    }
+}
+
+// --- contact reports ---
+
+std::vector<PhysicsWorld::Contact> PhysicsWorld::ContactsOf(const std::vector<Pair>& pairs) const {
+    std::vector<Contact> out;
+    auto add = [&out](Collider* c, Collider* other, bool trigger) {
+        GameObject& o = c->gameObject();
+        out.push_back({trigger, o.GetInstanceID(), other->GetInstanceID(), &o, other});
+        if (c->impl() && c->impl()->body) {
+            GameObject& owner = c->impl()->body->self->gameObject();
+            if (&owner != &o)
+                out.push_back(
+                    {trigger, owner.GetInstanceID(), other->GetInstanceID(), &owner, other});
+        }
+    };
+    for (const Pair& p : pairs) {
+        add(p.a, p.b, p.trigger);
+        add(p.b, p.a, p.trigger);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void PhysicsWorld::ScanContacts() {
+    std::vector<Pair> pairs;
+    const int n = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        const auto* r0 = static_cast<const ObjectRec*>(m->getBody0()->getUserPointer());
+        const auto* r1 = static_cast<const ObjectRec*>(m->getBody1()->getUserPointer());
+        if (!r0 || !r1) continue;
+        const bool trigger = r0->isTrigger() || r1->isTrigger();
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (trigger && pt.getDistance() > kTriggerTouch) continue;
+            Collider* a = r0->ColliderAt(pt.m_index0);
+            Collider* b = r1->ColliderAt(pt.m_index1);
+            if (!a || !b || a == b) break;
+            if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
+            pairs.push_back({a, b, a->GetInstanceID(), b->GetInstanceID(), trigger});
+            break;
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+        return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
+    });
+    pairs.erase(
+        std::unique(pairs.begin(), pairs.end(),
+                    [](const Pair& x, const Pair& y) { return x.idA == y.idA && x.idB == y.idB; }),
+        pairs.end());
+    m_pairs = std::move(pairs);
+
+    std::vector<Contact> now = ContactsOf(m_pairs);
+    std::vector<Contact> stays, enters, exits;
+    std::set_intersection(now.begin(), now.end(), m_contacts.begin(), m_contacts.end(),
+                          std::back_inserter(stays));
+    std::set_difference(now.begin(), now.end(), m_contacts.begin(), m_contacts.end(),
+                        std::back_inserter(enters));
+    std::set_difference(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
+                        std::back_inserter(exits));
+    m_contacts = std::move(now);
+    ++m_delivering;
+    Deliver(stays, Report::Stay);
+    Deliver(enters, Report::Enter);
+    Deliver(exits, Report::Exit);
+    --m_delivering;
+    FlushExits();
+}
+
+void PhysicsWorld::ReportLost() {
+    const std::vector<Contact> now = ContactsOf(m_pairs);
+    std::vector<Contact> kept, lost;
+    std::set_intersection(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
+                          std::back_inserter(kept));
+    std::set_difference(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
+                        std::back_inserter(lost));
+    m_contacts = std::move(kept);  // contacts new to the list are entered at the next step
+    m_pendingExits.insert(m_pendingExits.end(), lost.begin(), lost.end());
+    if (!m_delivering) FlushExits();
+}
+
+void PhysicsWorld::FlushExits() {
+    while (!m_pendingExits.empty()) {
+        std::vector<Contact> list;
+        list.swap(m_pendingExits);
+        std::sort(list.begin(), list.end());
+        ++m_delivering;
+        Deliver(list, Report::Exit);
+        --m_delivering;
+    }
+}
+
+void PhysicsWorld::Deliver(const std::vector<Contact>& list, Report kind) {
+    // Trigger reports first (the list is sorted that way), then collisions.
+    for (const Contact& c : list) DeliverOne(c, kind);
+}
+
+void PhysicsWorld::DeliverOne(const Contact& c, Report kind) {
+    if (!IsAliveObject(c.receiverId) || !IsAliveComponent(c.otherId)) return;
+    if (kind != Report::Exit && !c.other->impl()) return;  // left since the scan
+    GameObject& o = *c.receiver;
+    if (!o.activeInHierarchy()) return;
+    std::vector<Component*> targets;
+    targets.reserve(o.components().size());
+    for (const auto& comp : o.components()) targets.push_back(comp.get());
+    for (Component* comp : targets) {
+        if (!comp->isActiveAndEnabled() || comp->destroyed()) continue;
+        Collider& other = *c.other;
+        if (c.trigger) {
+            if (kind == Report::Enter) ComponentAccess::TriggerEnter(*comp, other);
+            if (kind == Report::Stay) ComponentAccess::TriggerStay(*comp, other);
+            if (kind == Report::Exit) ComponentAccess::TriggerExit(*comp, other);
+        } else {
+            if (kind == Report::Enter) ComponentAccess::CollisionEnter(*comp, other);
+            if (kind == Report::Exit) ComponentAccess::CollisionExit(*comp, other);
+        }
+    }
+}
+
+// --- layers and ignored pairs ---
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+    return (m_layerCollides[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        LogWarning("Physics: layer numbers run from 0 to 31 (got {} and {})", a, b);
+        return;
+    }
+    if (LayersCollide(a, b) == collide) return;
+    if (collide) {
+        m_layerCollides[a] |= 1u << b;
+        m_layerCollides[b] |= 1u << a;
+    } else {
+        m_layerCollides[a] &= ~(1u << b);
+        m_layerCollides[b] &= ~(1u << a);
+    }
+    // Every pair is judged again.
+    for (auto& c : m_colliders) c->built = false;
+    for (auto& b : m_bodies) b->reAdd = true;
+    m_structureChanged = true;
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    const std::pair<int, int> key = std::minmax(a.GetInstanceID(), b.GetInstanceID());
+    if (ignore) {
+        if (!m_ignored.insert(key).second) return;
+        btCollisionObject* oa = a.impl() ? ObjectOf(*a.impl()) : nullptr;
+        btCollisionObject* ob = b.impl() ? ObjectOf(*b.impl()) : nullptr;
+        if (oa && ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle())
+            m_world->getPairCache()->removeOverlappingPair(
+                oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), m_dispatcher.get());
+        return;
+    }
+    if (!m_ignored.erase(key)) return;
+    // Pairs are only found when bounds start to overlap: put the objects in again.
+    for (Collider* c : {&a, &b}) {
+        if (!c->impl()) continue;
+        if (c->impl()->isSolidChild())
+            c->impl()->body->reAdd = true;
+        else
+            c->impl()->built = false;
+    }
+    m_structureChanged = true;
+}
+
+bool PhysicsWorld::ShouldPair(const ObjectRec& a, const ObjectRec& b) const {
+    Rigidbody::Impl* ba = a.owner();
+    Rigidbody::Impl* bb = b.owner();
+    if (ba == bb) return false;  // the same body, or two static colliders
+    const bool ta = a.isTrigger();
+    const bool tb = b.isTrigger();
+    if (!ta && !tb) {
+        const bool dynamicA = a.body && a.body->isDynamic();
+        const bool dynamicB = b.body && b.body->isDynamic();
+        if (!dynamicA && !dynamicB) return false;
+    }
+    const int la = a.body ? a.body->layer : a.collider->key.layer;
+    const int lb = b.body ? b.body->layer : b.collider->key.layer;
+    if (!LayersCollide(la, lb)) return false;
+    if (m_ignored.empty()) return true;
+    auto ids = [](const ObjectRec& r) {
+        std::vector<int> out;
+        if (r.collider) out.push_back(r.collider->self->GetInstanceID());
+        if (r.body)
+            for (const Collider::Impl* c : r.body->solids) out.push_back(c->self->GetInstanceID());
+        return out;
+    };
+    for (int x : ids(a))
+        for (int y : ids(b))
+            if (m_ignored.count(std::minmax(x, y))) return false;
+    return true;
+}
+
+}  // namespace jl

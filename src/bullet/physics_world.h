@@ -1,0 +1,276 @@
+// The Bullet side of platform/physics.h: one btDiscreteDynamicsWorld per engine, the records that
+// tie components to Bullet objects, and the per-step sync between transforms and bodies.
+// Only src/bullet/ includes this header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/physics.h"
+
+namespace jl {
+
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 ToVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline bool IsFinite(float f) {
+    return std::isfinite(f);
+}
+inline bool IsFinite(Vec3 v) {
+    return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z);
+}
+inline bool IsFinite(Quat q) {
+    return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w);
+}
+
+// The mesh a MeshCollider stands for: its own, or its object's MeshFilter's.
+const Mesh* MeshOf(const MeshCollider& c);
+
+// What a Bullet collision object stands for (its user pointer): a rigid body, whose solid
+// colliders are the children of its compound shape, or one collider with an object of its own
+// (static colliders and trigger volumes).
+struct ObjectRec {
+    Rigidbody::Impl* body = nullptr;
+    Collider::Impl* collider = nullptr;
+    Collider* ColliderAt(int childIndex) const;
+    Rigidbody::Impl* owner() const;  // the body it belongs to, if any
+    bool isTrigger() const;
+};
+
+// Ray queries: Bullet's broadphase finds the candidates and Bullet tests most shapes, but boxes
+// are measured exactly here (Bullet's iterative convex ray test drifts by centimetres on a
+// kilometre-wide ground box, and sometimes misses it). Subclasses say what may be hit.
+class ExactRayCallback : public btCollisionWorld::RayResultCallback {
+public:
+    ExactRayCallback(const btVector3& from, const btVector3& to) : m_from(from), m_to(to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const final;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) final;
+
+    btVector3 normal{0, 1, 0};
+    int child = -1;  // compound child or triangle of the hit
+    Collider* collider = nullptr;
+
+protected:
+    virtual bool Candidate(const ObjectRec& rec) const = 0;              // may this object be hit?
+    virtual Collider* Accept(const ObjectRec& rec, int part) const = 0;  // and this collider?
+
+private:
+    void Take(const btCollisionObject* o, Collider* c, int part, btScalar fraction,
+              const btVector3& n);
+    btVector3 m_from, m_to;
+};
+
+// The shape-relevant values of a collider as last built; a difference triggers a rebuild.
+struct ShapeKey {
+    int kind = -1;
+    Vec3 a{0};  // box size; sphere/capsule radius, height, direction
+    Vec3 center{0};
+    Vec3 scale{1};
+    const void* mesh = nullptr;
+    uint32_t meshVersion = 0;
+    bool trigger = false;
+    int layer = 0;
+    float friction = 0;
+    float bounciness = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct Collider::Impl {
+    Collider* self = nullptr;
+    int kind = -1;                    // which collider type (fixed for the component's life)
+    bool resolved = false;            // owner decided for the current hierarchy
+    Rigidbody::Impl* body = nullptr;  // owner; null for static colliders
+    ShapeKey key;
+    bool built = false;
+    std::unique_ptr<btCollisionShape> shape;  // null when it cannot exist here (plane on a body)
+    std::unique_ptr<btStridingMeshInterface> triangles;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btCollisionObject> object;  // own object: static collider or trigger volume
+    ObjectRec rec;
+    uint32_t seenVersion = ~0u;
+    Vec3 childPos{0};  // pose in the owner's compound, relative to the owner's object
+    Quat childRot{1, 0, 0, 0};
+    bool isSolidChild() const { return body && !key.trigger && shape; }
+};
+
+struct Rigidbody::Impl {
+    Rigidbody* self = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    ObjectRec rec;
+    std::vector<Collider::Impl*> solids;  // compound children, in order
+    std::vector<Collider::Impl*> triggers;
+    std::vector<WheelCollider::Impl*> wheels;
+    bool shapeDirty = true;
+    bool reAdd = false;  // pairs must be found again (kinematic switch, layer, ignores)
+    uint32_t seenVersion = ~0u;
+    // Values as applied to Bullet.
+    float mass = 1;
+    bool kinematic = false;
+    bool freeze = false;
+    bool gravity = true;
+    Vec3 com{0};
+    float drag = -1;
+    float angularDrag = -1;
+    int layer = 0;
+    // A kinematic MovePosition/MoveRotation target for the next step.
+    bool hasMove = false;
+    Vec3 movePos{0};
+    Quat moveRot{1, 0, 0, 0};
+    bool movedKinematic = false;  // write the pose back after this step
+    bool isDynamic() const { return !kinematic; }
+    btTransform ComTransform(Vec3 objectPos, Quat objectRot) const;
+};
+
+struct WheelCollider::Impl {
+    WheelCollider* self = nullptr;
+    bool resolved = false;
+    Rigidbody::Impl* body = nullptr;
+    bool grounded = false;
+    float compression = 0;  // metres, 0 fully extended
+    float omega = 0;        // rad/s, positive rolling forward
+    float spin = 0;         // degrees turned so far
+    bool spinning = false;  // faster than the ground under it (more drive than grip)
+    WheelCollider::Hit hit;
+    bool warned = false;
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    static PhysicsWorld* Current();  // null without a running engine
+
+    void Run(Phase phase) override;
+    void RunStep(StepPhase phase) override;
+
+    void Add(Collider& c);
+    void Remove(Collider& c, bool report);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b, bool report);
+    void Add(WheelCollider& w);
+    void Remove(WheelCollider& w);
+
+    // Vehicle components step here, after every FixedUpdate and before the wheels and the world;
+    // frameStart runs once a frame before the physics steps.
+    struct Stepper {
+        const Component* owner;
+        std::function<void()> frameStart;
+        std::function<void(float dt)> step;
+    };
+    void AddStepper(Stepper s);
+    void RemoveStepper(const Component* owner);
+
+    // Applies structure and transform changes to Bullet (the first part of every step).
+    void Sync();
+    void SyncIfChanged() {
+        if (m_structureChanged) Sync();
+    }
+    void ApplyBody(Rigidbody::Impl& b);  // field values to Bullet now
+    void RebuildCompound(Rigidbody::Impl& b);
+    void Teleport(Rigidbody::Impl& b, Vec3 pos, Quat rot);
+
+    Vec3 gravity() const { return m_gravity; }
+    void SetGravity(Vec3 g);
+    bool LayersCollide(int a, int b) const;
+    void SetLayerCollision(int a, int b, bool collide);
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+    bool ShouldPair(const ObjectRec& a, const ObjectRec& b) const;
+
+    struct CastFilter {
+        int layerMask = kDefaultRaycastLayers;
+        bool hitTriggers = false;
+        const Rigidbody::Impl* ignore = nullptr;
+    };
+    bool Raycast(Vec3 from, Vec3 to, const CastFilter& filter, RaycastHit& hit) const;
+    bool SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter& filter,
+                    RaycastHit& hit) const;
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask) const;
+
+    btDiscreteDynamicsWorld& world() { return *m_world; }
+    static void FillHit(Collider* c, Vec3 point, Vec3 normal, float distance, RaycastHit& hit);
+
+private:
+    struct Contact {
+        bool trigger;
+        int receiverId;
+        int otherId;
+        GameObject* receiver;
+        Collider* other;
+        bool operator<(const Contact& o) const;
+        bool operator==(const Contact& o) const;
+    };
+    struct Pair {
+        Collider* a;
+        Collider* b;
+        int idA;
+        int idB;
+        bool trigger;
+    };
+    enum class Report { Enter, Stay, Exit };
+
+    void SyncCollider(Collider::Impl& c);
+    void SyncBodyPose(Rigidbody::Impl& b);
+    Rigidbody::Impl* FindOwner(const Collider& c) const;
+    Rigidbody::Impl* FindOwner(const WheelCollider& w) const;
+    void Attach(Collider::Impl& c, Rigidbody::Impl* owner);
+    void Detach(Collider::Impl& c);
+    bool BuildShape(Collider::Impl& c);
+    void PlaceOwnObject(Collider::Impl& c);
+    void AddObject(btCollisionObject& o, bool rigid);
+    void RemoveObject(btCollisionObject& o, bool rigid);
+    void ReAdd(Rigidbody::Impl& b);
+    btCollisionObject* ObjectOf(const Collider::Impl& c) const;
+    void Step(float dt);
+    void SimulateWheels(Rigidbody::Impl& b, float dt);
+    void WriteBack();
+    void ScanContacts();
+    std::vector<Contact> ContactsOf(const std::vector<Pair>& pairs) const;
+    void ReportLost();  // exits of contacts no longer backed by a pair
+    void Deliver(const std::vector<Contact>& list, Report kind);
+    void DeliverOne(const Contact& c, Report kind);
+    void FlushExits();
+
+    Vec3 m_gravity{0, -9.81f, 0};
+    std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btBroadphaseInterface> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::unique_ptr<btOverlapFilterCallback> m_filter;
+
+    std::vector<std::unique_ptr<Collider::Impl>> m_colliders;
+    std::vector<std::unique_ptr<Rigidbody::Impl>> m_bodies;
+    std::vector<std::unique_ptr<WheelCollider::Impl>> m_wheels;
+    std::vector<Stepper> m_steppers;
+    bool m_structureChanged = true;
+    bool m_ownersChanged = true;  // a rigid body came or went: colliders look for owners again
+
+    uint32_t m_layerCollides[32];
+    std::set<std::pair<int, int>> m_ignored;  // collider instance ids, smaller first
+
+    std::vector<Pair> m_pairs;
+    std::vector<Contact> m_contacts;  // sorted
+    std::vector<Contact> m_pendingExits;
+    int m_delivering = 0;
+    PhysicsWorld* m_previous = nullptr;  // the world of an engine that runs around this one
+};
+
+}  // namespace jl

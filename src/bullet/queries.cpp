@@ -1,0 +1,275 @@
+// Ray casts, sphere casts and overlap tests on the Bullet world, and the static Physics facade.
+#include <algorithm>
+
+#include "bullet/physics_world.h"
+#include "platform/log.h"
+
+namespace jl {
+
+namespace {
+
+// The exact hit of a ray with a box in pose, or false.
+bool RayBox(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btTransform inv = pose.inverse();
+    btScalar param = 1;
+    btVector3 localNormal;
+    // A ray starting inside the box does not hit it (as for Bullet's other shapes).
+    if (!btRayAabb(inv * from, inv * to, -half, half, param, localNormal) || localNormal.isZero())
+        return false;
+    fraction = param;
+    normal = -(pose.getBasis() * localNormal);  // btRayAabb's normal points into the box
+    return true;
+}
+
+}  // namespace
+
+bool ExactRayCallback::needsCollision(btBroadphaseProxy* proxy) const {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* rec = static_cast<const ObjectRec*>(o->getUserPointer());
+    if (!rec || !Candidate(*rec)) return false;
+    if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    btScalar fraction;
+    btVector3 n;
+    if (RayBox(*static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(),
+               m_from, m_to, fraction, n) &&
+        fraction < m_closestHitFraction)
+        if (Collider* c = Accept(*rec, -1))
+            const_cast<ExactRayCallback*>(this)->Take(o, c, -1, fraction, n);
+    return false;
+}
+
+btScalar ExactRayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r,
+                                           bool normalInWorld) {
+    const btCollisionObject* o = r.m_collisionObject;
+    const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = Accept(*static_cast<const ObjectRec*>(o->getUserPointer()), part);
+    if (!c) return m_closestHitFraction;
+    btScalar fraction = r.m_hitFraction;
+    btVector3 n =
+        normalInWorld ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (const auto* compound = dynamic_cast<const btCompoundShape*>(o->getCollisionShape());
+        compound && part >= 0 && part < compound->getNumChildShapes() &&
+        compound->getChildShape(part)->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        if (!RayBox(*static_cast<const btBoxShape*>(compound->getChildShape(part)),
+                    o->getWorldTransform() * compound->getChildTransform(part), m_from, m_to,
+                    fraction, n))
+            return m_closestHitFraction;
+    }
+    if (fraction < m_closestHitFraction) Take(o, c, part, fraction, n);
+    return m_closestHitFraction;
+}
+
+void ExactRayCallback::Take(const btCollisionObject* o, Collider* c, int part, btScalar fraction,
+                            const btVector3& n) {
+    m_closestHitFraction = fraction;
+    m_collisionObject = o;
+    collider = c;
+    child = part;
+    normal = n;
+}
+
+namespace {
+
+// Which colliders a cast may hit: decided per object first, then per compound child.
+struct CastRules {
+    const PhysicsWorld::CastFilter& filter;
+
+    static const ObjectRec* RecOf(const btCollisionObject* o) {
+        return static_cast<const ObjectRec*>(o->getUserPointer());
+    }
+    bool Object(const ObjectRec* rec) const {
+        if (!rec) return false;
+        if (filter.ignore && rec->owner() == filter.ignore) return false;
+        if (rec->isTrigger() && !filter.hitTriggers) return false;
+        return !(rec->body && rec->body->solids.empty());
+    }
+    bool Object(const btBroadphaseProxy* proxy) const {
+        return Object(RecOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+    }
+    Collider* Accept(const ObjectRec* rec, int child) const {
+        Collider* c = rec ? rec->ColliderAt(child) : nullptr;
+        if (!c) return nullptr;
+        const int layer = c->gameObject().layer();
+        if (layer >= 0 && layer < 32 && !((filter.layerMask >> layer) & 1)) return nullptr;
+        return c;
+    }
+    Collider* Accept(const btCollisionObject* o, int child) const {
+        return Accept(RecOf(o), child);
+    }
+};
+
+class RayCallback final : public ExactRayCallback {
+public:
+    RayCallback(const PhysicsWorld::CastFilter& f, const btVector3& from, const btVector3& to)
+        : ExactRayCallback(from, to), m_rules{f} {}
+
+protected:
+    bool Candidate(const ObjectRec& rec) const override { return m_rules.Object(&rec); }
+    Collider* Accept(const ObjectRec& rec, int part) const override {
+        return m_rules.Accept(&rec, part);
+    }
+
+private:
+    CastRules m_rules;
+};
+
+class SweepCallback final : public btCollisionWorld::ConvexResultCallback {
+public:
+    explicit SweepCallback(const PhysicsWorld::CastFilter& f) : rules{f} {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return rules.Object(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        Collider* c = rules.Accept(r.m_hitCollisionObject,
+                                   r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        collider = c;
+        point = r.m_hitPointLocal;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    CastRules rules;
+    Collider* collider = nullptr;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};
+};
+
+class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
+public:
+    OverlapCallback(const btCollisionObject& probe, const PhysicsWorld::CastFilter& f)
+        : m_probe(probe), rules{f} {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return rules.Object(proxy); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool first = w0->getCollisionObject() != &m_probe;
+        const btCollisionObject* other =
+            first ? w0->getCollisionObject() : w1->getCollisionObject();
+        if (Collider* c = rules.Accept(other, first ? i0 : i1)) hits.push_back(c);
+        return 0;
+    }
+    std::vector<Collider*> hits;
+
+private:
+    const btCollisionObject& m_probe;
+    CastRules rules;
+};
+
+PhysicsWorld* Synced() {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    if (w) w->SyncIfChanged();
+    return w;
+}
+
+}  // namespace
+
+void PhysicsWorld::FillHit(Collider* c, Vec3 point, Vec3 normal, float distance, RaycastHit& hit) {
+    hit.collider = c;
+    hit.transform = &c->transform();
+    hit.rigidbody = c->impl() && c->impl()->body ? c->impl()->body->self : nullptr;
+    hit.point = point;
+    hit.normal = Normalized(normal);
+    hit.distance = distance;
+}
+
+bool PhysicsWorld::Raycast(Vec3 from, Vec3 to, const CastFilter& filter, RaycastHit& hit) const {
+    RayCallback cb(filter, ToBt(from), ToBt(to));
+    m_world->rayTest(ToBt(from), ToBt(to), cb);
+    if (!cb.hasHit()) return false;
+    const float t = cb.m_closestHitFraction;
+    FillHit(cb.collider, from + (to - from) * t, ToVec(cb.normal), Distance(from, to) * t, hit);
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter& filter,
+                              RaycastHit& hit) const {
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    SweepCallback cb(filter);
+    const btQuaternion none(0, 0, 0, 1);
+    m_world->convexSweepTest(&sphere, btTransform(none, ToBt(from)), btTransform(none, ToBt(to)),
+                             cb);
+    if (!cb.hasHit() || !cb.collider) return false;
+    FillHit(cb.collider, ToVec(cb.point), ToVec(cb.normal),
+            Distance(from, to) * cb.m_closestHitFraction, hit);
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask) const {
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), ToBt(center)));
+    const CastFilter filter{layerMask, true, nullptr};
+    OverlapCallback cb(probe, filter);
+    m_world->contactTest(&probe, cb);
+    std::sort(cb.hits.begin(), cb.hits.end(),
+              [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    cb.hits.erase(std::unique(cb.hits.begin(), cb.hits.end()), cb.hits.end());
+    return cb.hits;
+}
+
+// --- Physics ---
+
+Vec3 Physics::gravity() {
+    const PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->gravity() : Vec3(0, -9.81f, 0);
+}
+
+void Physics::SetGravity(Vec3 g) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(g);
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, bool hitTriggers, const Rigidbody* ignoreBody) {
+    const Vec3 dir = Normalized(direction);
+    if (!IsFinite(origin) || !IsFinite(dir) || SqrMagnitude(dir) == 0 || !(maxDistance > 0))
+        return false;
+    PhysicsWorld* w = Synced();
+    if (!w) return false;
+    const PhysicsWorld::CastFilter filter{layerMask, hitTriggers,
+                                          ignoreBody ? ignoreBody->impl() : nullptr};
+    return w->Raycast(origin, origin + dir * std::min(maxDistance, 1e6f), filter, hit);
+}
+
+bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, bool hitTriggers,
+                         const Rigidbody* ignoreBody) {
+    const Vec3 dir = Normalized(direction);
+    if (!IsFinite(origin) || !IsFinite(dir) || SqrMagnitude(dir) == 0 || !(maxDistance > 0) ||
+        !IsFinite(radius))
+        return false;
+    PhysicsWorld* w = Synced();
+    if (!w) return false;
+    const PhysicsWorld::CastFilter filter{layerMask, hitTriggers,
+                                          ignoreBody ? ignoreBody->impl() : nullptr};
+    return w->SphereCast(origin, origin + dir * std::min(maxDistance, 1e6f), radius, filter, hit);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int layerMask) {
+    if (!IsFinite(center) || !IsFinite(radius)) return {};
+    PhysicsWorld* w = Synced();
+    return w ? w->OverlapSphere(center, radius, layerMask) : std::vector<Collider*>{};
+}
+
+void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreCollision(a, b, ignore);
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetLayerCollision(a, b, !ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    const PhysicsWorld* w = PhysicsWorld::Current();
+    return w && !w->LayersCollide(a, b);
+}
+
+void Physics::SyncTransforms() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Sync();
+}
+
+}  // namespace jl

@@ -1,0 +1,309 @@
+// Ray-cast wheels: Bullet finds the ground and integrates the body; the suspension and tyre
+// forces are applied here as impulses on the body, before each step.
+#include <algorithm>
+
+#include "bullet/physics_world.h"
+#include "platform/log.h"
+#include "platform/reflect.h"
+
+namespace jl {
+namespace {
+
+constexpr float kRollingResistance = 0.015f;  // of the wheel's load
+constexpr float kMaxCompressionSpeed = 5.0f;  // m/s, caps the damper's kick on landing
+
+// The closest solid surface below a wheel, skipping its own body and trigger volumes.
+class WheelRay final : public ExactRayCallback {
+public:
+    WheelRay(const PhysicsWorld& world, const Rigidbody::Impl& own, const btVector3& from,
+             const btVector3& to)
+        : ExactRayCallback(from, to), m_world(world), m_own(own) {}
+
+protected:
+    bool Candidate(const ObjectRec& rec) const override {
+        if (rec.owner() == &m_own || rec.isTrigger()) return false;
+        if (rec.body && rec.body->solids.empty()) return false;
+        const int layer = rec.body ? rec.body->layer : rec.collider->key.layer;
+        return m_world.LayersCollide(m_own.layer, layer);
+    }
+    Collider* Accept(const ObjectRec& rec, int part) const override { return rec.ColliderAt(part); }
+
+private:
+    const PhysicsWorld& m_world;
+    const Rigidbody::Impl& m_own;
+};
+
+float Sanitized(float& field, bool& warned, const WheelCollider& w) {
+    if (IsFinite(field)) return field;
+    if (!warned)
+        LogWarning("WheelCollider on '{}': refused a non-finite torque or steer angle",
+                   w.gameObject().name());
+    warned = true;
+    field = 0;
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// One grounded wheel while its body's tyre forces are solved.
+struct TyreContact {
+    WheelCollider::Impl* wheel;
+    float load;  // N
+    float radius;
+    float motor;
+    float brake;
+    Vec3 point;  // on the ground
+    Vec3 normal;
+    Vec3 fwd;
+    Vec3 side;
+    btVector3 rel;  // force application point, relative to the body's centre of mass
+    btRigidBody* ground;
+    btVector3 groundRel;
+    float denomLong;
+    float denomLat;
+    float drive = 0;  // impulses this step
+    float stop = 0;
+    float lat = 0;
+    float brakeLimit = 0;
+    bool scaled = false;  // the friction circle cut the tyre's forces down
+};
+
+Vec3 GroundVelocity(const btRigidBody* ground, const btVector3& rel) {
+    return ground ? ToVec(ground->getVelocityInLocalPoint(rel)) : Vec3(0);
+}
+
+}  // namespace
+
+// Per body: first every wheel's suspension, then the tyre forces of all wheels together, solved
+// a few times round so that the wheels' impulses settle against each other (a braked vehicle
+// then stands still on a slope instead of creeping).
+void PhysicsWorld::SimulateWheels(Rigidbody::Impl& owner, float dt) {
+    constexpr int kIterations = 4;
+    btRigidBody& body = *owner.body;
+    const btTransform& com = body.getWorldTransform();
+    const btVector3 comPos = com.getOrigin();
+    const Quat bodyRot = ToQuat(com.getRotation());
+    const Vec3 up = bodyRot * kUp;
+    std::vector<TyreContact> contacts;
+    contacts.reserve(owner.wheels.size());
+
+    for (WheelCollider::Impl* w : owner.wheels) {
+        WheelCollider& wc = *w->self;
+        const float motor = Sanitized(wc.motorTorque, w->warned, wc);
+        const float brake = std::max(0.0f, Sanitized(wc.brakeTorque, w->warned, wc));
+        const float steer = Sanitized(wc.steerAngle, w->warned, wc);
+        const float radius = std::max(0.01f, wc.radius);
+        const float travel = std::max(0.0f, wc.suspensionDistance);
+        const float reach = travel + radius;
+        const Vec3 mount = wc.transform().TransformPoint(wc.center);
+        const btVector3 from = ToBt(mount);
+        const btVector3 to = ToBt(mount - up * reach);
+        WheelRay ray(*this, owner, from, to);
+        m_world->rayTest(from, to, ray);
+        if (!ray.hasHit()) {
+            w->grounded = false;
+            w->compression = 0;
+            w->hit = {};
+            const float inertia = std::max(0.05f, 0.5f * wc.mass * radius * radius);
+            w->omega += motor / inertia * dt;
+            const float stop = brake / inertia * dt;
+            w->omega = std::abs(w->omega) <= stop ? 0 : w->omega - std::copysign(stop, w->omega);
+            continue;
+        }
+
+        // Suspension: spring and damper along the body's up axis. The damper works on how fast
+        // the mount approaches the ground now, which stays calm when a wheel lands.
+        const float distance = ray.m_closestHitFraction * reach;
+        const float compression = std::min(reach - distance, travel);
+        const Vec3 point = mount - up * distance;
+        btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+        const btVector3 groundRel =
+            ground ? ToBt(point) - ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
+        const Vec3 groundVelocity = GroundVelocity(ground, groundRel);
+        const float approach =
+            Dot(ToVec(body.getVelocityInLocalPoint(from - comPos)) - groundVelocity, up);
+        float load =
+            std::max(0.0f, wc.suspensionSpring * compression +
+                               wc.suspensionDamper * std::clamp(-approach, -kMaxCompressionSpeed,
+                                                                kMaxCompressionSpeed));
+        w->compression = compression;
+        w->grounded = true;
+        body.applyImpulse(ToBt(up * (load * dt)), ToBt(point) - comPos);
+        if (reach - distance > travel) {
+            // Bottomed out: the bump stop takes whatever still moves the mount to the ground.
+            const btVector3 relMount = from - comPos;
+            const float v = body.getVelocityInLocalPoint(relMount).dot(ToBt(up));
+            if (v < 0) {
+                const float j = -v / body.computeImpulseDenominator(from, ToBt(up));
+                body.applyImpulse(ToBt(up) * j, relMount);
+                load += j / dt;
+            }
+        }
+
+        // The tyre's frame on the ground.
+        Vec3 n = Normalized(ToVec(ray.normal));
+        if (SqrMagnitude(n) < 0.5f) n = up;
+        const Vec3 heading = bodyRot * (AngleAxis(steer, kUp) * kForward);
+        Vec3 fwd = heading - n * Dot(heading, n);
+        if (SqrMagnitude(fwd) < 1e-8f) fwd = bodyRot * kForward;
+        fwd = Normalized(fwd);
+        const Vec3 side = Normalized(Cross(n, fwd));
+        const btVector3 app = ToBt(point + up * wc.forceAppPointDistance);
+        TyreContact c{w,
+                      load,
+                      radius,
+                      motor,
+                      brake,
+                      point,
+                      n,
+                      fwd,
+                      side,
+                      app - comPos,
+                      ground,
+                      groundRel,
+                      body.computeImpulseDenominator(app, ToBt(fwd)),
+                      body.computeImpulseDenominator(app, ToBt(side))};
+        w->hit.point = point;
+        w->hit.normal = n;
+        w->hit.force = load;
+        w->hit.collider = ray.collider;
+        contacts.push_back(c);
+    }
+
+    // Gravity is added by the step that follows: count it in now, so brakes hold on a slope.
+    const Vec3 gravity = owner.gravity ? m_gravity * dt : Vec3(0);
+    auto velocityAt = [&](const TyreContact& c) {
+        return ToVec(body.getVelocityInLocalPoint(c.rel)) - GroundVelocity(c.ground, c.groundRel) +
+               gravity;
+    };
+    auto apply = [&](const TyreContact& c, float dLong, float dLat) {
+        const btVector3 impulse = ToBt(c.fwd * dLong + c.side * dLat);
+        body.applyImpulse(impulse, c.rel);
+        if (c.ground && !c.ground->isStaticOrKinematicObject()) {
+            c.ground->applyImpulse(-impulse, c.groundRel);
+            c.ground->activate(true);
+        }
+    };
+    for (TyreContact& c : contacts) {
+        const float limit = std::max(0.0f, c.wheel->self->forwardFriction) * c.load * dt;
+        c.drive = std::clamp(c.motor / c.radius * dt, -limit, limit);
+        c.brakeLimit = (c.brake / c.radius + kRollingResistance * c.load) * dt;
+        apply(c, c.drive, 0);
+    }
+    std::vector<float> vLong0(contacts.size());
+    for (size_t i = 0; i < contacts.size(); ++i)
+        vLong0[i] = Dot(velocityAt(contacts[i]), contacts[i].fwd);
+    for (int it = 0; it < kIterations; ++it) {
+        for (TyreContact& c : contacts) {
+            const WheelCollider& wc = *c.wheel->self;
+            const Vec3 v = velocityAt(c);
+            // Lengthways: brakes and rolling resistance against what the drive left; sideways:
+            // remove the slide. Both within the friction circle of the tyre's load.
+            float stop =
+                std::clamp(c.stop - Dot(v, c.fwd) / c.denomLong, -c.brakeLimit, c.brakeLimit);
+            float lat = c.lat - Dot(v, c.side) / c.denomLat;
+            const float maxLong = std::max(0.0f, wc.forwardFriction) * c.load * dt;
+            const float maxLat = std::max(0.0f, wc.sidewaysFriction) * c.load * dt;
+            const float nl = maxLong > 0 ? (c.drive + stop) / maxLong : 0;
+            const float ns = maxLat > 0 ? lat / maxLat : 0;
+            const float used = nl * nl + ns * ns;
+            if (maxLong <= 0) stop = -c.drive;
+            if (maxLat <= 0) lat = 0;
+            if (used > 1) {
+                const float scale = 1 / std::sqrt(used);
+                stop = (c.drive + stop) * scale - c.drive;
+                lat *= scale;
+            }
+            c.scaled = used > 1.0001f;
+            apply(c, stop - c.stop, lat - c.lat);
+            c.stop = stop;
+            c.lat = lat;
+        }
+    }
+
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        TyreContact& c = contacts[i];
+        WheelCollider::Impl& w = *c.wheel;
+        const WheelCollider& wc = *w.self;
+        const Vec3 v = velocityAt(c);
+        const float groundSpeed = Dot(v, c.fwd);
+        // The wheel rolls with the ground unless more drive was asked for than the tyre passed
+        // on (it spins up), or the brake held while the tyre slid (it locks).
+        const float asked = c.motor / c.radius * dt;
+        const float passed = c.drive + c.stop;
+        constexpr float kTolerance = 1e-4f;
+        const bool spinning =
+            std::abs(asked) > kTolerance && std::abs(asked - passed) > c.brakeLimit + kTolerance;
+        const bool locked =
+            !spinning && c.scaled && c.brake > 0 && std::abs(c.stop) < c.brakeLimit - kTolerance;
+        if (spinning) {
+            const float inertia = std::max(0.05f, 0.5f * wc.mass * c.radius * c.radius);
+            if (!w.spinning) w.omega = groundSpeed / c.radius;
+            w.omega += (asked - passed) / dt * c.radius / inertia * dt;
+        } else {
+            w.omega = locked ? 0 : groundSpeed / c.radius;
+        }
+        w.spinning = spinning;
+        w.hit.forwardSlip = (w.omega * c.radius - vLong0[i]) / std::max(std::abs(vLong0[i]), 1.0f);
+        w.hit.sidewaysSlip = Dot(v, c.side) / std::max(std::abs(groundSpeed), 1.0f);
+    }
+    for (WheelCollider::Impl* w : owner.wheels)
+        w->spin = std::fmod(w->spin + w->omega * dt * kRad2Deg, 360.0f);
+}
+
+// --- component ---
+
+WheelCollider::~WheelCollider() {
+    if (m_impl)
+        if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+}
+
+void WheelCollider::OnEnable() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+}
+
+void WheelCollider::OnDisable() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Remove(*this);
+}
+
+bool WheelCollider::isGrounded() const {
+    return m_impl && m_impl->grounded;
+}
+
+float WheelCollider::rpm() const {
+    return m_impl ? m_impl->omega * 60.0f / (2 * kPi) : 0;
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    Quat bodyRot = t.rotation();
+    if (m_impl && m_impl->body) bodyRot = m_impl->body->self->transform().rotation();
+    const float compression = m_impl ? m_impl->compression : 0;
+    position = t.TransformPoint(center) - (bodyRot * kUp) * (suspensionDistance - compression);
+    const float spin = m_impl ? m_impl->spin : 0;
+    rotation = t.rotation() * AngleAxis(steerAngle, kUp) * AngleAxis(spin, kRight);
+}
+
+bool WheelCollider::GetGroundHit(Hit& hit) const {
+    if (!isGrounded()) return false;
+    hit = m_impl->hit;
+    return true;
+}
+
+void WheelCollider::Reflect(TypeBuilder<WheelCollider>& b) {
+    b.Field("radius", &WheelCollider::radius).Field("mass", &WheelCollider::mass);
+    b.Field("suspensionDistance", &WheelCollider::suspensionDistance);
+    b.Field("suspensionSpring", &WheelCollider::suspensionSpring);
+    b.Field("suspensionDamper", &WheelCollider::suspensionDamper);
+    b.Field("forwardFriction", &WheelCollider::forwardFriction);
+    b.Field("sidewaysFriction", &WheelCollider::sidewaysFriction);
+    b.Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance);
+    b.Field("center", &WheelCollider::center).Field("steerAngle", &WheelCollider::steerAngle);
+    b.Field("motorTorque", &WheelCollider::motorTorque);
+    b.Field("brakeTorque", &WheelCollider::brakeTorque);
+}
+JL_REGISTER(WheelCollider)
+
+}  // namespace jl
