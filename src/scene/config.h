@@ -1,0 +1,17 @@
+// Settings of the build: advert unit identifiers and the addresses the game opens.
+#pragma once
+
+#include <string>
+
+class Config {
+public:
+    // Advert units, each "<publisher>/<unit>".
+    static std::string Interstitial;
+    static std::string VideoRewarded;
+
+    // The maker's pages and the game's own store page.
+    static std::string InstagramPage;
+    static std::string YoutubeChannel;
+    static std::string DeveloperPage;
+    static std::string StorePage;
+};

@@ -1,0 +1,36 @@
+#include "scene/race_switches.h"
+
+#include "platform/prefs.h"
+#include "platform/reflect.h"
+
+namespace {
+
+// The racing package's components, found by name so a build without it still runs.
+jl::Component* ComponentNamed(const jl::GameObject& o, std::string_view typeName) {
+    const jl::TypeInfo* type = jl::TypeInfo::Find(typeName);
+    return type ? o.GetComponent(*type) : nullptr;
+}
+
+}  // namespace
+
+bool IsRace() {
+    return jl::Prefs::GetString("GameType") == "SinglePlayer";
+}
+
+void CarManager::Start() {
+    statistics = ComponentNamed(gameObject(), "LapStatistics");
+    progressTracker = ComponentNamed(gameObject(), "ProgressTracker");
+    if (!IsRace()) return;
+    if (statistics) statistics->SetEnabled(true);
+    if (progressTracker) progressTracker->SetEnabled(true);
+}
+
+void CarManager::Reflect(jl::TypeBuilder<CarManager>& b) {}
+JL_REGISTER(CarManager)
+
+void FinishManager::Start() {
+    gameObject().SetActive(IsRace());
+}
+
+void FinishManager::Reflect(jl::TypeBuilder<FinishManager>& b) {}
+JL_REGISTER(FinishManager)

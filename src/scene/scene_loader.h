@@ -1,0 +1,18 @@
+// A scene-change marker (tagged "SpawnPoint"): tells the vehicle that touches it which scene to
+// go to and where it stands. Its parent's second child is the place the vehicle appears at.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.h"
+
+class SceneLoader : public jl::Component {
+    JL_COMPONENT(SceneLoader, jl::Component)
+    std::string currentScene;
+    std::string nextScene;
+    jl::Transform* posisi = nullptr;
+    jl::Transform* Parent = nullptr;
+
+protected:
+    void Start() override;
+};
