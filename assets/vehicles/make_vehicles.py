@@ -72,7 +72,25 @@ def wiper(oid, pos, length):
             "children": [box("Blade", [length, 0.03, 0.03], [length / 2, 0, 0.03], "Rim")]}
 
 
-def vehicle(v):
+# Driver's eye (where the cab camera sits), chase distance and height, per vehicle.
+VIEWS = {"Minibus": ([-0.4, 1.65, 1.05], 8, 3.5), "Bus": ([-0.7, 2.6, 4.7], 16, 5.5),
+         "Truck": ([-0.55, 2.55, 3.3], 13, 5)}
+
+
+def cab(v):
+    eye, _, _ = VIEWS[v["name"]]
+    wheel_pos = [eye[0], eye[1] - 0.45, eye[2] + 0.45]
+    return [
+        {"id": "DriverView", "name": "DriverView", "position": eye,
+         "components": [{"type": "CameraRotate"}]},
+        {"id": "SteeringWheel", "name": "SteeringWheel", "position": wheel_pos,
+         "rotation": [-30, 0, 0],
+         "children": [box("Rim", [0.38, 0.38, 0.04], [0, 0, 0], "Trim"),
+                      box("Spoke", [0.36, 0.05, 0.05], [0, 0, -0.01], "Body0")]},
+    ]
+
+
+def vehicle(v, index):
     L = v["lamps"]
     lights = [
         {"id": "LampuNyalaDepan", "name": "LampuNyalaDepan", "active": False,
@@ -124,9 +142,12 @@ def vehicle(v):
                                     "PintuAtas", "PintuBawah")}},
             {"type": "VehicleWiper", "WiperKiri": "#WiperKiri", "WiperKanan": "#WiperKanan",
              "SuaraWiper": "#SuaraWiper"},
+            {"type": "VehicleView", "carID": index, "driverView": "#DriverView",
+             "steeringWheel": "#SteeringWheel", "viewDistance": VIEWS[v["name"]][1],
+             "viewHeight": VIEWS[v["name"]][2]},
         ],
         "children": wheels + [{"name": "Body", "children": v["body"]}] + lamps + lights +
-                    doors + wipers,
+                    doors + wipers + cab(v),
     }
     return {"object": root}
 
@@ -304,7 +325,7 @@ def dump(value, indent=0):
 def main():
     for i, v in enumerate((MINIBUS, BUS, TRUCK)):
         with open(os.path.join(HERE, "Vehicle%d.json" % i), "w") as f:
-            f.write(dump(vehicle(v)) + "\n")
+            f.write(dump(vehicle(v, i)) + "\n")
 
 
 if __name__ == "__main__":
