@@ -4,15 +4,9 @@
 #include "engine/engine.h"
 #include "platform/scene.h"
 
-using namespace jl;
+#include "expect_vec.h"
 
-namespace {
-void ExpectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-}  // namespace
+using namespace jl;
 
 TEST(Transforms, ChildrenRideWithTheirParent) {
     HeadlessRunner run;
