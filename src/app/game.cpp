@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
-#include <iostream>
+#include <limits>
+#include <optional>
 #include <thread>
 
 #include "engine/engine.h"
+#include "engine/replay.h"
 #include "engine/scene_loader.h"
 #include "engine/stats.h"
 #include "engine/world.h"
@@ -30,9 +33,55 @@ void PaceFrame(SteadyClock::time_point begin) {
     std::this_thread::sleep_until(next);
 }
 
+// What a run plays: the command line's choices, overridden by a recording or script it plays.
+struct Session {
+    std::string scene;
+    uint64_t seed;
+    int width, height;
+    int frames;  // −1: until the window closes
+};
+
+Session SessionOf(const GameOptions& o, const std::optional<InputTimeline>& input) {
+    Session s{o.scene, o.seed, o.width, o.height, o.frames > 0 ? o.frames : -1};
+    if (!input) return s;
+    // A recording repeats its run only in its own scene, with its seed and on its screen; a
+    // script's touches are scaled to whatever screen there is.
+    if (input->scene) s.scene = *input->scene;
+    if (input->seed) s.seed = *input->seed;
+    if (!o.replay.empty()) {
+        s.width = input->screenWidth;
+        s.height = input->screenHeight;
+    }
+    if (o.frames <= 0)
+        s.frames = static_cast<int>(
+            std::min<int64_t>(input->frameCount(), std::numeric_limits<int>::max()));
+    return s;
+}
+
+std::optional<InputTimeline> LoadInput(const GameOptions& o, bool& ok) {
+    ok = true;
+    if (!o.replay.empty() && !o.script.empty()) {
+        LogError("--replay and --script cannot be used together");
+        ok = false;
+        return std::nullopt;
+    }
+    if (o.replay.empty() && o.script.empty()) return std::nullopt;
+    std::optional<InputTimeline> input =
+        o.replay.empty() ? LoadInputFile(o.script, true) : LoadInputFile(o.replay, false);
+    ok = input.has_value();
+    if (input && !input->build.empty() && input->build != Application::version())
+        LogWarning("Recording {} was made by build {}, this is {}: it may play out differently",
+                   o.replay, input->build, Application::version());
+    return input;
+}
+
 }  // namespace
 
-int RunGame(const GameOptions& o) {
+int RunGame(const GameOptions& o, std::ostream& out) {
+    bool inputOk = true;
+    std::optional<InputTimeline> input = LoadInput(o, inputOk);
+    if (!inputOk) return 2;
+    const Session session = SessionOf(o, input);
     if (!o.assets.empty()) Assets::SetRoot(o.assets);
     // A headless run that must save a picture renders into an offscreen GL context: no display
     // is needed and the frame time stays fixed.
@@ -41,14 +90,19 @@ int RunGame(const GameOptions& o) {
     if (o.fullscreen && !o.headless) Screen::SetFullScreen(true);
     EngineOptions eo;
     eo.window = !o.headless || offscreen;
-    eo.width = o.width;
-    eo.height = o.height;
-    eo.seed = o.seed;
+    eo.width = session.width;
+    eo.height = session.height;
+    eo.seed = session.seed;
     eo.openPrefs = !o.memoryPrefs;
     eo.prefsPath = o.prefsPath;
     Engine engine(eo);
     if (offscreen && WindowSystem::Current()) WindowSystem::Current()->SetVsync(false);
-    if (!engine.scenes().LoadNow(o.scene)) return 1;
+    if (!engine.scenes().LoadNow(session.scene)) return 1;
+    // After the scene load, so what its start-up code queued counts as the game's own input.
+    ReplayRecorder recorder;
+    if (!o.record.empty() && !recorder.Open(o.record, session.scene, session.seed)) return 1;
+    std::optional<InputPlayer> player;
+    if (input) player.emplace(std::move(*input));
 
     int captureResult = o.capture.empty() ? 0 : 1;
     auto requestCapture = [&] {
@@ -56,11 +110,12 @@ int RunGame(const GameOptions& o) {
     };
     std::vector<float> frameMs;
     auto last = SteadyClock::now();
-    for (int frame = 0; o.frames == 0 || frame < o.frames;) {
+    for (int frame = 0; session.frames < 0 || frame < session.frames;) {
         if (Application::quitRequested()) {
-            if (o.frames == 0 && !o.capture.empty()) {  // the picture of the closing frame
+            if (session.frames < 0 && !o.capture.empty()) {  // the picture of the closing frame
                 requestCapture();
                 engine.Frame(0);
+                recorder.AfterFrame(0);
             }
             break;
         }
@@ -70,19 +125,23 @@ int RunGame(const GameOptions& o) {
             continue;
         }
         const auto begin = SteadyClock::now();
-        const float dt =
-            o.headless ? o.frameTime : std::chrono::duration<float>(begin - last).count();
+        // A replay runs on its recorded frame times, in a window as well as headless.
+        const float dt = player       ? player->NextFrame()
+                         : o.headless ? o.frameTime
+                                      : std::chrono::duration<float>(begin - last).count();
         last = begin;
-        if (!o.capture.empty() && frame + 1 == o.frames) requestCapture();
+        if (!o.capture.empty() && frame + 1 == session.frames) requestCapture();
         engine.Frame(dt);
+        recorder.AfterFrame(dt);
         frameMs.push_back(
             std::chrono::duration<float, std::milli>(SteadyClock::now() - begin).count());
         if (!o.headless) PaceFrame(begin);
         ++frame;
     }
-    if (o.stats) PrintStats(std::cout, frameMs, engine.world());
+    const bool recorded = o.record.empty() || recorder.Close();
+    if (o.stats) PrintStats(out, frameMs, engine.world());
     if (captureResult != 0) LogError("--capture {}: no picture was saved", o.capture);
-    return captureResult;
+    return captureResult != 0 ? captureResult : recorded ? 0 : 1;
 }
 
 }  // namespace jl

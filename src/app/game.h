@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 namespace jl {
@@ -20,8 +21,12 @@ struct GameOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    std::string record;  // write the input of this run to this recording
+    std::string replay;  // play this recording (its scene, seed, screen and frame times)
+    std::string script;  // play this input script
 };
 
-int RunGame(const GameOptions& options);
+// Runs the game; --stats figures go to `out`. Returns the process's exit code.
+int RunGame(const GameOptions& options, std::ostream& out = std::cout);
 
 }  // namespace jl

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     app.add_option("--scene", o.scene, "scene to start (assets/scenes/NAME.json)");
     app.add_option("--frames", o.frames, "run this many frames, then exit (0: until closed)");
     app.add_flag("--headless", o.headless, "no window; fixed frame time (deterministic)");
-    app.add_flag("--stats", o.stats, "print frame-time percentiles and object counts at exit");
+    app.add_flag("--stats", o.stats,
+                 "print frame-time percentiles, object counts and the state hash at exit");
     app.add_option("--capture", o.capture, "save the last frame to this PNG or JPEG file");
     app.add_option("--seed", o.seed, "random seed");
     app.add_option("--frame-time", o.frameTime, "seconds per frame of headless runs");
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     app.add_option("--width", o.width, "window width");
     app.add_option("--height", o.height, "window height");
     app.add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
+    app.add_option("--record", o.record, "write the input of this run to FILE (a recording)");
+    auto* replay = app.add_option("--replay", o.replay,
+                                  "play the recording FILE (its scene, seed and frame times), "
+                                  "then exit");
+    app.add_option("--script", o.script, "play the input script FILE, then exit")
+        ->excludes(replay);
     std::vector<std::string> opts;
     std::string camera, ads;
     bool autopilot = false;
