@@ -403,8 +403,8 @@ private:
         Smooth(m_axes["Vertical"], Keys("s", "down", "w", "up"),
                Stick(int(ControllerAxis::LeftY), -1), dt);
         AxisState& jump = m_axes["Jump"];
-        jump.raw = jump.smooth = jump.keys =
-            float(GetHeld("space") || GetHeld(JoystickKey(0, int(ControllerButton::A))));
+        static const std::string jumpButton = JoystickKey(0, int(ControllerButton::A));
+        jump.raw = jump.smooth = jump.keys = float(GetHeld("space") || GetHeld(jumpButton));
     }
 
     std::unordered_map<std::string, KeyState> m_keys;
