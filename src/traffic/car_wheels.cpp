@@ -1,0 +1,31 @@
+#include "traffic/car_wheels.h"
+
+#include <algorithm>
+
+#include "platform/physics.h"
+#include "platform/reflect.h"
+
+void CarWheels::Reflect(jl::TypeBuilder<CarWheels>& b) {
+    b.Field("WheelColliders", &CarWheels::WheelColliders)
+        .Field("tireMeshes", &CarWheels::tireMeshes)
+        .Field("useCustomCenterOfMass", &CarWheels::useCustomCenterOfMass)
+        .Field("centerOfMassOffset", &CarWheels::centerOfMassOffset);
+}
+JL_REGISTER(CarWheels)
+
+void CarWheels::Start() {
+    if (!useCustomCenterOfMass) return;
+    if (jl::Rigidbody* body = GetComponent<jl::Rigidbody>())
+        body->SetCenterOfMass(centerOfMassOffset);
+}
+
+void CarWheels::Update() {
+    const size_t n = std::min(WheelColliders.size(), tireMeshes.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (!WheelColliders[i] || !tireMeshes[i]) continue;
+        jl::Vec3 position;
+        jl::Quat rotation;
+        WheelColliders[i]->GetWorldPose(position, rotation);
+        tireMeshes[i]->SetPositionAndRotation(position, rotation);
+    }
+}

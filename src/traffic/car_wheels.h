@@ -1,0 +1,24 @@
+// The wheels of a traffic vehicle: their colliders, the meshes that show them, and an optional
+// centre of mass for the body.
+#pragma once
+
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace jl {
+class WheelCollider;
+}
+
+class CarWheels : public jl::Component {
+    JL_COMPONENT(CarWheels, jl::Component)
+    std::vector<jl::WheelCollider*> WheelColliders;
+    std::vector<jl::Transform*> tireMeshes;  // one per wheel collider, same order
+    bool useCustomCenterOfMass = false;
+    jl::Vec3 centerOfMassOffset{0};
+
+protected:
+    void Start() override;
+    void Update() override;
+};

@@ -1,0 +1,30 @@
+#include "traffic/spawn_manager.h"
+
+#include "platform/physics.h"
+#include "platform/reflect.h"
+#include "scene/scene_loader.h"
+
+void SpawnManager::Reflect(jl::TypeBuilder<SpawnManager>& b) {
+    b.Field("currentScene", &SpawnManager::currentScene)
+        .Field("nextScene", &SpawnManager::nextScene)
+        .Field("posisi", &SpawnManager::posisi)
+        .Field("Tanda", &SpawnManager::Tanda)
+        .Field("loadingScene", &SpawnManager::loadingScene);
+}
+JL_REGISTER(SpawnManager)
+
+void SpawnManager::OnTriggerEnter(jl::Collider& other) {
+    if (!other.CompareTag("SpawnPoint")) return;
+    Tanda = &other.gameObject();
+    if (const SceneLoader* marker = Tanda->GetComponent<SceneLoader>()) {
+        currentScene = marker->currentScene;
+        nextScene = marker->nextScene;
+        posisi = marker->posisi;
+    }
+    loadingScene = true;
+    Tanda->transform().Translate(jl::Vec3(0, -10, 0), jl::Space::Self);
+}
+
+void SpawnManager::OnTriggerExit(jl::Collider& other) {
+    if (other.CompareTag("SpawnPoint")) loadingScene = false;
+}
