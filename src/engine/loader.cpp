@@ -264,16 +264,26 @@ void Includes(Builder& b, FileContext& ctx, const Json& doc, std::vector<GameObj
             ctx.Fail("'" + file + "' includes itself");
         Json inner;
         if (!ReadJsonFile(file, inner)) ctx.Fail("included file '" + file + "' is unreadable");
-        // The included file's errors name that file and paths from its own root.
-        std::string outerFile = ctx.file();
-        std::vector<std::string> outerPath;
-        ctx.SwapPath(outerPath);
-        ctx.SetFile(file);
-        stack.push_back(file);
+        // The included file's errors name that file and paths from its own root; the outer
+        // file and path come back however the inner one ends (a failure unwinds through here).
+        struct Enter {
+            FileContext& ctx;
+            std::vector<std::string>& stack;
+            std::string outerFile;
+            std::vector<std::string> outerPath;
+            Enter(FileContext& c, std::vector<std::string>& s, const std::string& file)
+                : ctx(c), stack(s), outerFile(c.file()) {
+                ctx.SwapPath(outerPath);
+                ctx.SetFile(file);
+                stack.push_back(file);
+            }
+            ~Enter() {
+                ctx.SwapPath(outerPath);
+                ctx.SetFile(outerFile);
+                stack.pop_back();
+            }
+        } enter(ctx, stack, file);
         Document(b, ctx, inner, roots, stack);
-        ctx.SwapPath(outerPath);
-        ctx.SetFile(std::move(outerFile));
-        stack.pop_back();
     }
 }
 

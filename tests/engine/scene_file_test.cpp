@@ -117,6 +117,8 @@ TEST_F(SceneFiles, BadFilesFailWholeWithOneLineNamingFilePathAndFault) {
          "bad.json: /objects/0/children/0/components/0/points/0: wrong type: expected a list of 3 numbers, got a list"},
         {R"({"objects": [{"nmae": "typo"}]})", "bad.json: /objects/0/nmae: unknown key 'nmae' of an object"},
         {"{\"objects\": [\n  {\"name\": }\n]}", "bad.json: malformed JSON at line 2, column"},
+        {R"({"include": ["test/engine/bad_include.json"], "objects": [{"name": "outer"}]})",
+         "test/engine/bad_include.json: /objects/0/components/0/type: unknown component 'NoSuchThing'"},
         {R"({"objects": [{"template": "test/engine/none"}]})",
          "bad.json: /objects/0/template: template 'test/engine/none' could not be loaded"},
     };
