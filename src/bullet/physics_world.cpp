@@ -212,13 +212,14 @@ void PhysicsWorld::Add(Rigidbody& r) {
 void PhysicsWorld::Remove(Rigidbody& r, bool report) {
     Rigidbody::Impl* impl = r.m_impl;
     if (!impl) return;
+    // Every collider that points at this body lets go, including one whose shape could not be
+    // built (it is attached without being listed among the body's shapes).
     std::vector<Collider*> affected;
-    for (auto* list : {&impl->solids, &impl->triggers}) {
-        for (Collider::Impl* c : std::vector<Collider::Impl*>(*list)) {
-            affected.push_back(c->self);
-            Detach(*c);
-            c->resolved = false;
-        }
+    for (auto& c : m_colliders) {
+        if (c->body != impl) continue;
+        affected.push_back(c->self);
+        Detach(*c);
+        c->resolved = false;
     }
     for (WheelCollider::Impl* w : impl->wheels) {
         w->body = nullptr;

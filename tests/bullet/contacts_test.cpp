@@ -96,6 +96,7 @@ TEST_F(Contacts, TriggerExitWhenTheVolumeIsDeactivatedDisabledOrDestroyed) {
         SCOPED_TRACE(c.name);
         rootLog->lines.clear();
         GameObject* zone = MakeBox(c.name, Vec3(0), Vec3(6, 2, 6), 0, true);
+        const int id = zone->GetInstanceID();
         run.Step(3);
         ASSERT_EQ(rootLog->Count("enter", c.name), 1);
         c.end(*zone);
@@ -105,7 +106,7 @@ TEST_F(Contacts, TriggerExitWhenTheVolumeIsDeactivatedDisabledOrDestroyed) {
         const size_t lines = rootLog->lines.size();
         run.Step(3);
         EXPECT_EQ(rootLog->lines.size(), lines);
-        Destroy(zone);
+        if (IsAliveObject(id)) Destroy(zone);  // the destroyed case is gone already
         run.Step();
     }
 }
