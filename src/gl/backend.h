@@ -10,7 +10,13 @@
 
 #include "platform/render.h"
 
+struct SDL_Surface;
+
 namespace jl::backend {
+
+// A CPU texture (RGBA8, rows from the top) copied from any SDL surface; the surface stays the
+// caller's. Null when SDL cannot convert it.
+std::unique_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
 
 struct ScreenState {
     int width = 1280;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "gl/backend.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -112,23 +113,10 @@ const Texture* Line(const std::string& line, float size, bool bold) {
     if (!f) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    std::unique_ptr<Texture> t = backend::TextureFromSurface(s);
     SDL_FreeSurface(s);
-    if (!rgba) return nullptr;
-    auto t = std::make_unique<Texture>();
-    t->width = rgba->w;
-    t->height = rgba->h;
+    if (!t) return nullptr;
     t->repeat = false;
-    t->pixels.resize(static_cast<size_t>(t->width) * t->height * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < t->height; ++y) {
-        const auto* row =
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-        std::copy(row, row + t->width * 4,
-                  t->pixels.begin() + static_cast<size_t>(y) * t->width * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     const Texture* raw = t.get();
     cache[key] = {std::move(t), Time::frameCount()};
     return raw;

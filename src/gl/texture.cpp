@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "gl/backend.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
@@ -69,7 +70,20 @@ std::optional<Header> JpegHeader(const std::vector<uint8_t>& d) {
     return std::nullopt;
 }
 
-std::unique_ptr<Texture> FromSurface(SDL_Surface* decoded) {
+
+bool EndsWith(std::string s, std::string_view suffix) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> backend::TextureFromSurface(SDL_Surface* decoded) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return nullptr;
     auto t = std::make_unique<Texture>();
@@ -87,18 +101,6 @@ std::unique_ptr<Texture> FromSurface(SDL_Surface* decoded) {
     SDL_FreeSurface(rgba);
     return t;
 }
-
-bool EndsWith(std::string s, std::string_view suffix) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
-}
-
-}  // namespace
 
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height ||
@@ -160,7 +162,7 @@ std::unique_ptr<Texture> Texture::LoadFile(const std::string& path) {
         return nullptr;
     }
     std::unique_ptr<Texture> t;
-    if (s->w == header->width && s->h == header->height) t = FromSurface(s);
+    if (s->w == header->width && s->h == header->height) t = backend::TextureFromSurface(s);
     SDL_FreeSurface(s);
     if (!t) LogError("picture '{}': cannot be decoded", path);
     return t;
