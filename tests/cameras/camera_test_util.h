@@ -3,6 +3,8 @@
 // second.
 #pragma once
 
+#include "support/scene_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,18 +21,10 @@
 namespace camera_test {
 
 inline std::vector<jl::GameObject*> Build(const std::string& objectsJson) {
-    std::vector<jl::GameObject*> roots;
-    const std::string text = R"({"objects": [)" + objectsJson + "]}";
-    EXPECT_TRUE(jl::BuildFromText(jl::World::Current(), text, "camera test scene", roots));
-    for (jl::GameObject* o : roots) jl::World::Current().Activate(*o);
-    return roots;
+    return jl::test::BuildObjects(objectsJson, "camera test scene");
 }
 
-inline jl::GameObject* Named(const std::string& name) {
-    for (jl::GameObject* o : jl::World::Current().objects())
-        if (o->name() == name && !o->destroyed()) return o;
-    return nullptr;
-}
+using jl::test::Named;
 
 // A vehicle body without wheels or gravity, moved by the tests; it carries a driver's eye, a
 // cab wheel and a mirror as the vehicle templates do.

@@ -2,6 +2,8 @@
 // the real engine with the headless runner.
 #pragma once
 
+#include "support/scene_text.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,18 +34,10 @@ inline jl::Prefab* AddTemplate(const std::string& path, const std::string& objec
 
 // Builds and activates a scene from {"objects": [...]} text.
 inline std::vector<jl::GameObject*> Build(const std::string& objectsJson) {
-    std::vector<jl::GameObject*> roots;
-    const std::string text = R"({"objects": [)" + objectsJson + "]}";
-    EXPECT_TRUE(jl::BuildFromText(jl::World::Current(), text, "test scene", roots));
-    for (jl::GameObject* o : roots) jl::World::Current().Activate(*o);
-    return roots;
+    return jl::test::BuildObjects(objectsJson, "test scene");
 }
 
-inline jl::GameObject* Named(const std::string& name) {
-    for (jl::GameObject* o : jl::World::Current().objects())
-        if (o->name() == name && !o->destroyed()) return o;
-    return nullptr;
-}
+using jl::test::Named;
 
 template <class T>
 T* Find(const std::string& objectName) {
