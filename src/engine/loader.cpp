@@ -63,8 +63,8 @@ private:
     std::map<std::string, GameObject*> m_ids;
 };
 
-void LoadComponentFields(Component& c, const Json& spec, LoadContext& ctx) {
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+void LoadComponentFields(Component& c, const Json& node, LoadContext& ctx) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
         if (it.key() == "type" || it.key() == "enabled") continue;
         PathScope scope(ctx, it.key());
         bool found = false;
@@ -92,13 +92,13 @@ public:
         }
     }
 
-    GameObject* Object(const Json& spec, Transform* parent) {
-        if (!spec.is_object()) m_ctx.Fail("wrong type: expected an object, got " + JsonTypeName(spec));
-        GameObject* o = spec.contains("template") ? FromTemplate(spec, parent)
-                                                  : m_world.NewObject(Name(spec), parent);
+    GameObject* Object(const Json& node, Transform* parent) {
+        if (!node.is_object()) m_ctx.Fail("wrong type: expected an object, got " + JsonTypeName(node));
+        GameObject* o = node.contains("template") ? FromTemplate(node, parent)
+                                                  : m_world.NewObject(Name(node), parent);
         m_built.push_back(o);
-        Common(*o, spec);
-        if (auto it = spec.find("components"); it != spec.end()) {
+        Common(*o, node);
+        if (auto it = node.find("components"); it != node.end()) {
             PathScope scope(m_ctx, "components");
             if (!it->is_array()) m_ctx.Fail("wrong type: expected a list of components");
             for (size_t i = 0; i < it->size(); ++i) {
@@ -106,7 +106,7 @@ public:
                 AddComponent(*o, (*it)[i]);
             }
         }
-        if (auto it = spec.find("children"); it != spec.end()) {
+        if (auto it = node.find("children"); it != node.end()) {
             PathScope scope(m_ctx, "children");
             Objects(*it, &o->transform(), nullptr);
         }
@@ -116,39 +116,39 @@ public:
     std::vector<GameObject*> m_built;
 
 private:
-    std::string Name(const Json& spec) {
-        auto it = spec.find("name");
-        if (it == spec.end()) return "GameObject";
+    std::string Name(const Json& node) {
+        auto it = node.find("name");
+        if (it == node.end()) return "GameObject";
         PathScope scope(m_ctx, "name");
         std::string name;
         LoadString(name, *it, m_ctx);
         return name;
     }
 
-    GameObject* FromTemplate(const Json& spec, Transform* parent) {
+    GameObject* FromTemplate(const Json& node, Transform* parent) {
         PathScope scope(m_ctx, "template");
         std::string path;
-        LoadAssetPath(path, spec["template"], m_ctx);
+        LoadAssetPath(path, node["template"], m_ctx);
         const Prefab* prefab = Assets::Load<Prefab>(path);
         if (!prefab) m_ctx.Fail("template '" + path + "' could not be loaded");
         GameObject* o = m_world.Clone(prefab->root(), parent);
-        if (spec.contains("name")) o->SetName(Name(spec));
+        if (node.contains("name")) o->SetName(Name(node));
         return o;
     }
 
-    void Common(GameObject& o, const Json& spec) {
+    void Common(GameObject& o, const Json& node) {
         static const char* known[] = {"id",    "name",       "tag",      "active",
                                       "layer", "position",   "rotation", "scale",
                                       "components", "children", "template", "override"};
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        for (auto it = node.begin(); it != node.end(); ++it)
             if (std::find_if(std::begin(known), std::end(known),
                              [&](const char* k) { return it.key() == k; }) == std::end(known)) {
                 PathScope scope(m_ctx, it.key());
                 m_ctx.Fail("unknown key '" + it.key() + "' of an object");
             }
         auto field = [&](const char* key, auto& value) {
-            auto it = spec.find(key);
-            if (it == spec.end()) return false;
+            auto it = node.find(key);
+            if (it == node.end()) return false;
             PathScope scope(m_ctx, key);
             LoadValue(value, *it, m_ctx);
             return true;
@@ -165,13 +165,13 @@ private:
         if (field("position", v)) o.transform().SetLocalPosition(v);
         if (field("rotation", q)) o.transform().SetLocalRotation(q);
         if (field("scale", v)) o.transform().SetLocalScale(v);
-        if (auto it = spec.find("override"); it != spec.end()) Overrides(o, *it);
+        if (auto it = node.find("override"); it != node.end()) Overrides(o, *it);
     }
 
-    void Overrides(GameObject& o, const Json& spec) {
+    void Overrides(GameObject& o, const Json& node) {
         PathScope scope(m_ctx, "override");
-        if (!spec.is_object()) m_ctx.Fail("wrong type: expected {\"Component\": {fields}}");
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
+        if (!node.is_object()) m_ctx.Fail("wrong type: expected {\"Component\": {fields}}");
+        for (auto it = node.begin(); it != node.end(); ++it) {
             PathScope s(m_ctx, it.key());
             const TypeInfo* type = TypeInfo::Find(it.key());
             if (!type) m_ctx.Fail("unknown component '" + it.key() + "'");
@@ -182,10 +182,10 @@ private:
         }
     }
 
-    void AddComponent(GameObject& o, const Json& spec) {
-        if (!spec.is_object()) m_ctx.Fail("wrong type: expected a component object");
-        auto t = spec.find("type");
-        if (t == spec.end() || !t->is_string()) m_ctx.Fail("a component needs a \"type\" name");
+    void AddComponent(GameObject& o, const Json& node) {
+        if (!node.is_object()) m_ctx.Fail("wrong type: expected a component object");
+        auto t = node.find("type");
+        if (t == node.end() || !t->is_string()) m_ctx.Fail("a component needs a \"type\" name");
         const TypeInfo* type = TypeInfo::Find(t->get<std::string>());
         if (!type) {
             PathScope scope(m_ctx, "type");
@@ -193,13 +193,13 @@ private:
         }
         if (!type->create) m_ctx.Fail("component '" + type->name + "' is abstract");
         Component* c = m_world.NewComponent(o, *type);
-        if (auto e = spec.find("enabled"); e != spec.end()) {
+        if (auto e = node.find("enabled"); e != node.end()) {
             PathScope scope(m_ctx, "enabled");
             bool enabled = true;
             LoadBool(enabled, *e, m_ctx);
             if (!enabled) c->SetEnabled(false);
         }
-        LoadComponentFields(*c, spec, m_ctx);
+        LoadComponentFields(*c, node, m_ctx);
     }
 
     World& m_world;

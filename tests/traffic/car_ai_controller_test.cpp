@@ -14,7 +14,7 @@
 #include "traffic/traffic_manager.h"
 #include "traffic/traffic_test_util.h"
 
-using traffictest::RoadSpec;
+using traffictest::RoadDef;
 using traffictest::Straight;
 using traffictest::Vec;
 

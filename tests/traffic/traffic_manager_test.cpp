@@ -14,7 +14,7 @@
 #include "traffic/move_path.h"
 #include "traffic/traffic_test_util.h"
 
-using traffictest::RoadSpec;
+using traffictest::RoadDef;
 using traffictest::Straight;
 using traffictest::Vec;
 
@@ -39,9 +39,9 @@ protected:
         registry = roots[2]->GetComponent<KORA::RecyclerManager>();
     }
 
-    TrafficManager* Road(const RoadSpec& spec, const std::string& fields,
+    TrafficManager* Road(const RoadDef& def, const std::string& fields,
                          const std::string& name = "Road") {
-        RoadSpec s = spec;
+        RoadDef s = def;
         s.type = "TrafficManager";
         s.extra = fields;
         return traffictest::BuildRoad<TrafficManager>(s, name);

@@ -17,7 +17,7 @@ inline std::string Vec(jl::Vec3 v) {
            "]";
 }
 
-struct RoadSpec {
+struct RoadDef {
     std::vector<jl::Vec3> points;
     int lanes = 2;
     float spacing = 3;
@@ -29,7 +29,7 @@ struct RoadSpec {
 };
 
 // The JSON of one road object with its markers as children (ids prefixed by name).
-inline std::string RoadJson(const std::string& name, const RoadSpec& r) {
+inline std::string RoadJson(const std::string& name, const RoadDef& r) {
     std::string markers, refs, pts;
     for (size_t k = 0; k < r.points.size(); ++k) {
         const std::string id = name + "_p" + std::to_string(k);
@@ -60,7 +60,7 @@ inline std::vector<jl::GameObject*> Build(const std::vector<std::string>& object
 }
 
 template <class T>
-T* BuildRoad(const RoadSpec& r, const std::string& name = "Road") {
+T* BuildRoad(const RoadDef& r, const std::string& name = "Road") {
     auto roots = Build({RoadJson(name, r)});
     return roots.empty() ? nullptr : roots[0]->GetComponent<T>();
 }

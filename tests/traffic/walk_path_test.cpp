@@ -13,7 +13,7 @@
 
 using traffictest::BuildRoad;
 using traffictest::ExpectNear;
-using traffictest::RoadSpec;
+using traffictest::RoadDef;
 using traffictest::Straight;
 
 namespace {
