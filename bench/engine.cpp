@@ -58,6 +58,16 @@ void BM_Frame10kObjectsNoUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame10kObjectsNoUpdate)->Unit(benchmark::kMillisecond);
 
+// Finding the player by tag among a town's worth of objects, as cameras and drivers do each frame.
+void BM_FindWithTag4000Objects(benchmark::State& state) {
+    jl::HeadlessRunner run(1.0f / 60.0f);
+    for (int i = 0; i < 4000; ++i) jl::GameObject::Create("o");
+    jl::GameObject::Create("player")->SetTag("Player");
+    run.Step(1);
+    for (auto _ : state) benchmark::DoNotOptimize(jl::GameObject::FindWithTag("Player"));
+}
+BENCHMARK(BM_FindWithTag4000Objects)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
