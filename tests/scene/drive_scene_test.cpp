@@ -54,7 +54,7 @@ const jl::Vec2 kLeftDoor{30 + 46, 360 + 190};
 TEST_F(DriveFile, StartsAFreeDriveWithTheFirstVehicleAtTheSpawnPoint) {
     EXPECT_EQ(Prefs::GetString("GameType"), "FreePractice");  // the default until a menu sets it
     ASSERT_NE(gm->player, nullptr);
-    EXPECT_EQ(gm->player->name(), "Minibus");
+    EXPECT_EQ(gm->player->name(), "Hatchback");
     EXPECT_LT(jl::Distance(gm->player->transform().position(), {-200, 0.5f, -60}), 0.6f);
     EXPECT_TRUE(gm->player->GetComponent<CarInput>()->enabled());
     EXPECT_EQ(gm->teleportPositions.size(), 3u);
@@ -129,7 +129,8 @@ TEST_F(DriveFile, FallingIntoTheSeaEndsInTheMenu) {
 
 TEST(VehicleTemplates, EachCarriesWhatTheSceneUses) {
     jl::HeadlessRunner run;
-    for (const char* path : {"vehicles/Vehicle0", "vehicles/Vehicle1", "vehicles/Vehicle2"}) {
+    for (const char* path : {"vehicles/Vehicle0", "vehicles/Vehicle1", "vehicles/Vehicle2",
+                             "vehicles/Vehicle3", "vehicles/Vehicle4", "vehicles/Vehicle5"}) {
         const jl::Prefab* prefab = jl::Assets::Load<jl::Prefab>(path);
         ASSERT_NE(prefab, nullptr) << path;
         const jl::GameObject& v = prefab->root();
@@ -168,8 +169,10 @@ TEST(VehicleTemplates, EachCarriesWhatTheSceneUses) {
     }
 }
 
-TEST(VehicleTemplates, CarIdChoosesBusAndTruck) {
-    for (const auto& [id, name] : {std::pair{1, "Bus"}, std::pair{2, "Truck"}}) {
+TEST(VehicleTemplates, CarIdChoosesTheKind) {
+    for (const auto& [id, name] : {std::pair{1, "Sedan"}, std::pair{2, "PickUp"},
+                                   std::pair{3, "Minibus"}, std::pair{4, "Bus"},
+                                   std::pair{5, "Truck"}}) {
         jl::HeadlessRunner run(1.0f / 50);
         ResetGameState();
         Prefs::SetInt("CarID", id);

@@ -1,0 +1,75 @@
+#include "garage/vehicle_camber.h"
+
+#include "cameras/vehicle_view.h"
+#include "platform/prefs.h"
+#include "platform/reflect.h"
+
+namespace {
+
+jl::Transform* TransformOf(jl::GameObject* o) {
+    return o ? &o->transform() : nullptr;
+}
+
+void Tilt(jl::Transform* holder, float degrees) {
+    if (holder) holder->SetLocalRotation(jl::Euler(0, 0, degrees));
+}
+
+}  // namespace
+
+CamberValues CamberValues::Load(int carID) {
+    const std::string id = std::to_string(carID);
+    return {jl::Prefs::GetFloat("CamberFL" + id), jl::Prefs::GetFloat("CamberFR" + id),
+            jl::Prefs::GetFloat("CamberRL" + id), jl::Prefs::GetFloat("CamberRR" + id),
+            jl::Prefs::GetFloat("AirSus" + id)};
+}
+
+void CamberValues::Save(int carID) const {
+    const std::string id = std::to_string(carID);
+    jl::Prefs::SetFloat("CamberFL" + id, FL);
+    jl::Prefs::SetFloat("CamberFR" + id, FR);
+    jl::Prefs::SetFloat("CamberRL" + id, RL);
+    jl::Prefs::SetFloat("CamberRR" + id, RR);
+    jl::Prefs::SetFloat("AirSus" + id, AirSus);
+}
+
+void ApplyCamber(jl::Transform* airSus, jl::Transform* fl, jl::Transform* fr, jl::Transform* rl,
+                 jl::Transform* rr, const CamberValues& v) {
+    Tilt(fl, v.FL);
+    Tilt(fr, v.FR);
+    Tilt(rl, v.RL);
+    Tilt(rr, v.RR);
+    if (airSus) airSus->SetLocalPosition({0, v.AirSus, 0});
+}
+
+void VehicleCamber::Apply(const CamberValues& v) const {
+    ApplyCamber(TransformOf(AirSus), TransformOf(WheelFL), TransformOf(WheelFR),
+                TransformOf(WheelRL), TransformOf(WheelRR), v);
+}
+
+void VehicleCamber::Awake() {
+    vehicleView = GetComponent<VehicleView>();
+    if (vehicleView) carID = vehicleView->carID;
+    const CamberValues v = CamberValues::Load(carID);
+    CamberFL = v.FL;
+    CamberFR = v.FR;
+    CamberRL = v.RL;
+    CamberRR = v.RR;
+    AirSusValue = v.AirSus;
+    Apply(v);
+}
+
+void VehicleCamber::Reflect(jl::TypeBuilder<VehicleCamber>& b) {
+    b.Field("vehicleView", &VehicleCamber::vehicleView)
+        .Field("carID", &VehicleCamber::carID)
+        .Field("AirSus", &VehicleCamber::AirSus)
+        .Field("WheelFL", &VehicleCamber::WheelFL)
+        .Field("WheelFR", &VehicleCamber::WheelFR)
+        .Field("WheelRL", &VehicleCamber::WheelRL)
+        .Field("WheelRR", &VehicleCamber::WheelRR)
+        .Field("CamberFL", &VehicleCamber::CamberFL)
+        .Field("CamberFR", &VehicleCamber::CamberFR)
+        .Field("CamberRL", &VehicleCamber::CamberRL)
+        .Field("CamberRR", &VehicleCamber::CamberRR)
+        .Field("AirSusValue", &VehicleCamber::AirSusValue);
+}
+JL_REGISTER(VehicleCamber)
