@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
-#include "gl/window.h"
+#include "engine/screen.h"
 #include "platform/time.h"
 
 namespace {
@@ -23,12 +23,12 @@ void Render2000Lit(benchmark::State& state) {
     o.audio = false;
     o.width = 1280;
     o.height = 720;
+    o.vsync = false;
     Engine engine(o);
-    if (o.window && (!WindowSystem::Current() || !WindowSystem::Current()->ok())) {
+    if (o.window && !ScreenInfo().glContext) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    if (WindowSystem::Current()) WindowSystem::Current()->SetVsync(false);
     Application::SetQualityLevel(2);
     const auto box = Mesh::Box();
     const auto plane = Mesh::Plane({400, 400});

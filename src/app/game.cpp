@@ -1,7 +1,5 @@
 #include "app/game.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -13,7 +11,6 @@
 #include "engine/scene_loader.h"
 #include "engine/stats.h"
 #include "engine/world.h"
-#include "gl/window.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -86,17 +83,17 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     // A headless run that must save a picture renders into an offscreen GL context: no display
     // is needed and the frame time stays fixed.
     const bool offscreen = o.headless && !o.capture.empty();
-    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (o.fullscreen && !o.headless) Screen::SetFullScreen(true);
     EngineOptions eo;
     eo.window = !o.headless || offscreen;
+    eo.offscreen = offscreen;
+    eo.vsync = !offscreen;
     eo.width = session.width;
     eo.height = session.height;
     eo.seed = session.seed;
     eo.openPrefs = !o.memoryPrefs;
     eo.prefsPath = o.prefsPath;
     Engine engine(eo);
-    if (offscreen && WindowSystem::Current()) WindowSystem::Current()->SetVsync(false);
     if (!engine.scenes().LoadNow(session.scene)) return 1;
     // After the scene load, so what its start-up code queued counts as the game's own input.
     ReplayRecorder recorder;
@@ -120,7 +117,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
             break;
         }
         if (!o.headless && !Application::isFocused()) {
-            WaitWhileUnfocused();
+            engine.Idle();
             last = SteadyClock::now();
             continue;
         }

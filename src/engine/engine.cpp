@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+#include <thread>
 
 #include "engine/clock.h"
 #include "engine/scene_loader.h"
@@ -90,6 +92,11 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 void Engine::Frame(float dt) {
     Clock::BeginFrame(dt);
     for (Phase p : kFrameOrder) RunPhase(p);
+}
+
+void Engine::Idle() {
+    for (auto& s : m_systems) s->Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 void Engine::RunPhase(Phase p) {

@@ -16,7 +16,9 @@ class World;
 class SceneLoader;
 
 struct EngineOptions {
-    bool window = false;   // a real SDL window (or offscreen GL context) with rendering
+    bool window = false;     // a real SDL window (or offscreen GL context) with rendering
+    bool offscreen = false;  // the window's GL context without a display (headless captures)
+    bool vsync = true;
     bool audio = true;     // SDL_mixer (dummy driver when there is no device)
     int width = 1280;
     int height = 720;
@@ -32,6 +34,7 @@ public:
     virtual void Run(Phase phase) {}
     virtual void RunStep(StepPhase phase) {}
     virtual void OnSceneUnloaded() {}  // the old scene's objects are gone
+    virtual void Idle() {}             // instead of a frame while the window is in the background
 };
 
 // Back-ends register a factory at static-initialisation time; each engine asks every factory.
@@ -53,6 +56,9 @@ public:
 
     // One frame with the given unscaled frame time in seconds.
     void Frame(float dt);
+    // While the window is in the background the game stands still: the loop calls this instead
+    // of a frame. The systems handle their events; it returns after a short wait.
+    void Idle();
     World& world() { return *m_world; }
     const EngineOptions& options() const { return m_options; }
     SceneLoader& scenes() { return *m_scenes; }

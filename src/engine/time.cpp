@@ -1,9 +1,8 @@
 #include <random>
 
 #include "engine/clock.h"
+#include "engine/desktop.h"
 #include "platform/time.h"
-
-#include <SDL.h>
 
 namespace jl {
 namespace {
@@ -101,15 +100,13 @@ std::string Application::productName() { return "Jalan"; }
 std::string Application::version() { return JALAN_VERSION; }
 
 std::string Application::persistentDataPath() {
-    char* p = SDL_GetPrefPath("KORA STUDIO", "Jalan");
-    std::string path = p ? p : "./";
-    SDL_free(p);
-    return path;
+    const std::string folder = Desktop().DataFolder();
+    return folder.empty() ? "./" : folder;
 }
 
 void Application::OpenURL(const std::string& url) {
     g_lastUrl = url;
-    if (SDL_getenv("JALAN_NO_BROWSER") == nullptr && SDL_WasInit(SDL_INIT_VIDEO)) SDL_OpenURL(url.c_str());
+    Desktop().OpenURL(url);
 }
 
 const std::string& Application::lastOpenedURL() { return g_lastUrl; }

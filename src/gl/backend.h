@@ -1,4 +1,4 @@
-// State shared by the rendering back-end's parts: the window's size, pending screen captures,
+// State shared by the rendering back-end's parts: pending screen captures,
 // and the camera pass that both the GL renderer and headless engines run (culling, visibility
 // and the camera hooks work without a GPU).
 #pragma once
@@ -17,15 +17,6 @@ namespace jl::backend {
 // A CPU texture (RGBA8, rows from the top) copied from any SDL surface; the surface stays the
 // caller's. Null when SDL cannot convert it.
 std::unique_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
-
-struct ScreenState {
-    int width = 1280;
-    int height = 720;
-    float dpi = 96;
-    bool fullScreen = false;
-    std::function<void(bool)> applyFullScreen;  // set while a window exists
-};
-ScreenState& Screen();
 
 struct CaptureRequest {
     std::string path;  // empty: only the picture is wanted

@@ -342,11 +342,6 @@ void LoadRenderTexturePath(RenderTexture*& v, const Json& j, LoadContext& c) {
 // --- the backend's shared state and camera pass ---
 namespace backend {
 
-ScreenState& Screen() {
-    static ScreenState s;
-    return s;
-}
-
 std::vector<CaptureRequest>& CaptureRequests() {
     static std::vector<CaptureRequest> r;
     return r;

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/screen.h"
 #include "gl/backend.h"
 #include "gl/gpu.h"
 #include "gl/scene_renderer.h"
 #include "gl/text.h"
 #include "gl/ui_renderer.h"
-#include "gl/window.h"
 #include "platform/draw2d.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -22,10 +22,6 @@ namespace {
 void ForgetFrame() {
     Draw2D::Clear();
     backend::CaptureRequests().clear();
-}
-
-bool HasGlWindow() {
-    return WindowSystem::Current() && WindowSystem::Current()->ok();
 }
 
 // Reads the finished frame (interface included) from the back buffer, rows from the top.
@@ -51,6 +47,9 @@ std::unique_ptr<Texture> ReadScreen() {
 class GlRenderSystem : public EngineSystem {
 public:
     GlRenderSystem() : m_scene(m_gpu), m_ui(m_gpu) {
+        LogInfo("window: {} on {} ({}x{})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), Screen::width(),
+                Screen::height());
         RenderSettings::Reset();
         backend::LastRenderedFrame() = -1;
         if (!m_scene.ok() || !m_ui.ok())
@@ -113,8 +112,8 @@ private:
 class HeadlessRenderSystem : public EngineSystem {
 public:
     explicit HeadlessRenderSystem(const EngineOptions& o) {
-        backend::Screen().width = o.width;
-        backend::Screen().height = o.height;
+        ScreenInfo().width = o.width;
+        ScreenInfo().height = o.height;
         RenderSettings::Reset();
         backend::LastRenderedFrame() = -1;
     }
@@ -143,7 +142,7 @@ public:
 // Last of all systems: the interface of every other system is queued before RenderUI draws it.
 SystemRegistration g_registration(1000,
                                   [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
-                                      if (o.window && HasGlWindow())
+                                      if (o.window && ScreenInfo().glContext)
                                           return std::make_unique<GlRenderSystem>();
                                       return std::make_unique<HeadlessRenderSystem>(o);
                                   });

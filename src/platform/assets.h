@@ -43,7 +43,7 @@ public:
     static void RegisterLoader(std::type_index kind, std::vector<std::string> extensions,
                                Loader loader);
     static std::string Root();                 // folder of packaged assets
-    static void SetRoot(std::string folder);   // --assets option, tests
+    static void SetRoot(std::string folder);   // --assets option, tests; "" = the packaged one
     static std::string FilePath(std::string_view relative);  // Root()/relative
     static bool Exists(std::string_view relativeFile);
     static std::vector<std::string> List(std::string_view folder);  // files under Root()/folder

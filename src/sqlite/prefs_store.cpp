@@ -2,7 +2,6 @@
 // memory and reads never reach SQLite; changed keys are remembered and written by Save() in one
 // transaction. A bad file is moved aside rather than overwritten, so a player's data can always be
 // recovered by hand.
-#include <SDL.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/desktop.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -609,15 +609,12 @@ std::string Prefs::DefaultPath() {
     if (const char* overridden = std::getenv("JALAN_PREFS"); overridden && *overridden) {
         return overridden;
     }
-    char* folder = SDL_GetPrefPath("KORA STUDIO", "Jalan");
-    if (!folder) {
-        LogError("Cannot find the user data folder ({}); settings are kept in memory only",
-                 SDL_GetError());
+    const std::string folder = Desktop().DataFolder();
+    if (folder.empty()) {
+        LogError("No user data folder: settings are kept in memory only");
         return "";
     }
-    std::string path = std::string(folder) + "prefs.db";
-    SDL_free(folder);
-    return path;
+    return folder + "prefs.db";
 }
 
 }  // namespace jl

@@ -118,7 +118,7 @@ class AssetFiles : public ::testing::Test {
 protected:
     void TearDown() override {
         Assets::Clear();
-        Assets::SetRoot(JALAN_ASSET_DIR);
+        Assets::SetRoot("");
     }
     HeadlessRunner run;
 };

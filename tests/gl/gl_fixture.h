@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/engine.h"
-#include "gl/window.h"
+#include "engine/screen.h"
 #include "platform/render.h"
 
 namespace jl::testing {
@@ -29,7 +29,7 @@ class GlTest : public ::testing::Test {
 protected:
     void Start(int w = 320, int h = 240) {
         run.emplace(1.0f / 60.0f, WindowOptions(w, h));
-        if (!WindowSystem::Current() || !WindowSystem::Current()->ok())
+        if (!ScreenInfo().glContext)
             GTEST_SKIP() << "no OpenGL context (SDL offscreen driver with Mesa EGL missing)";
     }
     void TearDown() override {

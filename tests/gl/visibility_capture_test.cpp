@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         if (GetParam()) {
             run.emplace(1.0f / 60.0f, WindowOptions());
-            if (!WindowSystem::Current() || !WindowSystem::Current()->ok())
+            if (!ScreenInfo().glContext)
                 GTEST_SKIP() << "no OpenGL context";
         } else {
             run.emplace(1.0f / 60.0f);

@@ -1,9 +1,11 @@
-#include "gl/window.h"
-
-#include <epoxy/gl.h>
+// The game's window: an SDL window with an OpenGL 3.3 core context (a real context on Mesa with
+// no display under SDL_VIDEODRIVER=offscreen). Its engine system owns the SDL event pump
+// (Phase::Input), presents frames (Phase::Present) and keeps the engine's ScreenState.
+#include <SDL.h>
 
 #include "engine/clock.h"
-#include "gl/backend.h"
+#include "engine/engine.h"
+#include "engine/screen.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/time.h"
@@ -12,11 +14,27 @@
 namespace jl {
 namespace {
 
-WindowSystem* g_window = nullptr;
+class WindowSystem : public EngineSystem {
+public:
+    explicit WindowSystem(const EngineOptions& options);
+    ~WindowSystem() override;
+    void Run(Phase phase) override;
+    void Idle() override;
 
-}  // namespace
+    void SetVsync(bool on);
+    void SetFullScreen(bool on);
+
+private:
+    void PollEvents();
+    void Handle(const SDL_Event& e);
+    void RefreshSize();
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+};
 
 WindowSystem::WindowSystem(const EngineOptions& o) {
+    if (o.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogError("window: no video ({}); running without rendering", SDL_GetError());
         return;
@@ -38,26 +56,22 @@ WindowSystem::WindowSystem(const EngineOptions& o) {
         return;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    SetVsync(true);
-    g_window = this;
-    backend::Screen().applyFullScreen = [this](bool on) { SetFullScreen(on); };
-    if (backend::Screen().fullScreen) SetFullScreen(true);
+    SetVsync(o.vsync);
+    ScreenState& s = ScreenInfo();
+    s.glContext = true;
+    s.applyFullScreen = [this](bool on) { SetFullScreen(on); };
+    if (s.fullScreen) SetFullScreen(true);
     RefreshSize();
-    LogInfo("window: {} on {} ({}x{})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), Screen::width(),
-            Screen::height());
 }
 
 WindowSystem::~WindowSystem() {
-    if (g_window == this) g_window = nullptr;
-    backend::Screen().applyFullScreen = nullptr;
+    if (m_context) {
+        ScreenInfo().glContext = false;
+        ScreenInfo().applyFullScreen = nullptr;
+    }
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_context) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-WindowSystem* WindowSystem::Current() {
-    return g_window;
 }
 
 void WindowSystem::SetVsync(bool on) {
@@ -68,7 +82,7 @@ void WindowSystem::SetVsync(bool on) {
 }
 
 void WindowSystem::SetFullScreen(bool on) {
-    backend::Screen().fullScreen = on;
+    ScreenInfo().fullScreen = on;
     if (!m_window) return;
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         LogWarning("window: full screen {}: {}", on ? "on" : "off", SDL_GetError());
@@ -78,7 +92,7 @@ void WindowSystem::SetFullScreen(bool on) {
 void WindowSystem::RefreshSize() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
-    backend::ScreenState& s = backend::Screen();
+    ScreenState& s = ScreenInfo();
     if (w > 0 && h > 0) {
         s.width = w;
         s.height = h;
@@ -106,7 +120,7 @@ void WindowSystem::PollEvents() {
 void WindowSystem::Handle(const SDL_Event& e) {
     if (e.type == SDL_QUIT) Application::Quit();
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
-        SetFullScreen(!backend::Screen().fullScreen);
+        SetFullScreen(!ScreenInfo().fullScreen);
     if (e.type != SDL_WINDOWEVENT) return;
     switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -127,38 +141,16 @@ void WindowSystem::Handle(const SDL_Event& e) {
     }
 }
 
-void WaitWhileUnfocused() {
-    if (g_window) g_window->Run(Phase::Input);
-    SDL_Delay(50);
+void WindowSystem::Idle() {
+    if (m_context) PollEvents();
 }
 
 // First of all systems, so that input systems see this frame's events in Phase::Input.
-static SystemRegistration g_registration(
+SystemRegistration g_registration(
     -1000, [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
         if (!o.window) return nullptr;
         return std::make_unique<WindowSystem>(o);
     });
 
-// --- Screen ---
-
-int Screen::width() {
-    return backend::Screen().width;
-}
-int Screen::height() {
-    return backend::Screen().height;
-}
-float Screen::dpi() {
-    return backend::Screen().dpi;
-}
-bool Screen::fullScreen() {
-    return backend::Screen().fullScreen;
-}
-
-void Screen::SetFullScreen(bool on) {
-    if (backend::Screen().applyFullScreen)
-        backend::Screen().applyFullScreen(on);
-    else
-        backend::Screen().fullScreen = on;
-}
-
+}  // namespace
 }  // namespace jl

@@ -1,0 +1,24 @@
+#include "engine/screen.h"
+
+#include "platform/render.h"
+
+namespace jl {
+
+ScreenState& ScreenInfo() {
+    static ScreenState s;
+    return s;
+}
+
+int Screen::width() { return ScreenInfo().width; }
+int Screen::height() { return ScreenInfo().height; }
+float Screen::dpi() { return ScreenInfo().dpi; }
+bool Screen::fullScreen() { return ScreenInfo().fullScreen; }
+
+void Screen::SetFullScreen(bool on) {
+    if (ScreenInfo().applyFullScreen)
+        ScreenInfo().applyFullScreen(on);
+    else
+        ScreenInfo().fullScreen = on;
+}
+
+}  // namespace jl
