@@ -118,9 +118,9 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 void PhysicsWorld::Run(Phase phase) {
     if (phase != Phase::Start) return;
-    for (size_t i = 0; i < m_steppers.size(); ++i) {
-        if (!m_steppers[i].owner || !m_steppers[i].frameStart) continue;
-        const auto frameStart = m_steppers[i].frameStart;
+    for (size_t i = 0; i < m_hooks.size(); ++i) {
+        if (!m_hooks[i].owner || !m_hooks[i].frameStart) continue;
+        const auto frameStart = m_hooks[i].frameStart;
         frameStart();
     }
 }
@@ -130,13 +130,13 @@ void PhysicsWorld::RunStep(StepPhase phase) {
     if (phase == StepPhase::Triggers) ScanContacts();
 }
 
-void PhysicsWorld::AddStepper(Stepper s) {
-    RemoveStepper(s.owner);
-    m_steppers.push_back(std::move(s));
+void PhysicsWorld::AddStepHook(PhysicsStepHook hook) {
+    RemoveStepHook(hook.owner);
+    m_hooks.push_back(std::move(hook));
 }
 
-void PhysicsWorld::RemoveStepper(const Component* owner) {
-    for (auto& s : m_steppers)
+void PhysicsWorld::RemoveStepHook(const Component* owner) {
+    for (auto& s : m_hooks)
         if (s.owner == owner) s.owner = nullptr;  // compacted after the loop that may be running
 }
 
@@ -613,12 +613,12 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     Sync();
-    for (size_t i = 0; i < m_steppers.size(); ++i) {
-        if (!m_steppers[i].owner || !m_steppers[i].step) continue;
-        const auto step = m_steppers[i].step;  // a stepper may add steppers while it runs
+    for (size_t i = 0; i < m_hooks.size(); ++i) {
+        if (!m_hooks[i].owner || !m_hooks[i].step) continue;
+        const auto step = m_hooks[i].step;  // a stepper may add steppers while it runs
         step(dt);
     }
-    std::erase_if(m_steppers, [](const Stepper& s) { return !s.owner; });
+    std::erase_if(m_hooks, [](const PhysicsStepHook& s) { return !s.owner; });
     if (m_structureChanged) Sync();  // a stepper moved or created something
     for (auto& b : m_bodies)
         if (!b->kinematic && !b->wheels.empty()) SimulateWheels(*b, dt);

@@ -168,15 +168,9 @@ public:
     void Add(WheelCollider& w);
     void Remove(WheelCollider& w);
 
-    // Vehicle components step here, after every FixedUpdate and before the wheels and the world;
-    // frameStart runs once a frame before the physics steps.
-    struct Stepper {
-        const Component* owner;
-        std::function<void()> frameStart;
-        std::function<void(float dt)> step;
-    };
-    void AddStepper(Stepper s);
-    void RemoveStepper(const Component* owner);
+    // Physics::AddStepHook's hooks (see platform/physics.h).
+    void AddStepHook(PhysicsStepHook hook);
+    void RemoveStepHook(const Component* owner);
 
     // Applies structure and transform changes to Bullet (the first part of every step).
     void Sync();
@@ -259,7 +253,7 @@ private:
     std::vector<std::unique_ptr<Collider::Impl>> m_colliders;
     std::vector<std::unique_ptr<Rigidbody::Impl>> m_bodies;
     std::vector<std::unique_ptr<WheelCollider::Impl>> m_wheels;
-    std::vector<Stepper> m_steppers;
+    std::vector<PhysicsStepHook> m_hooks;
     bool m_structureChanged = true;
     bool m_ownersChanged = true;  // a rigid body came or went: colliders look for owners again
 

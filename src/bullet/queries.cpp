@@ -272,4 +272,12 @@ void Physics::SyncTransforms() {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->Sync();
 }
 
+void Physics::AddStepHook(PhysicsStepHook hook) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->AddStepHook(std::move(hook));
+}
+
+void Physics::RemoveStepHook(const Component* owner) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->RemoveStepHook(owner);
+}
+
 }  // namespace jl

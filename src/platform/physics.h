@@ -21,6 +21,7 @@
 // every step.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/math.h"
@@ -189,6 +190,16 @@ private:
     Impl* m_impl = nullptr;
 };
 
+// Code that drives wheels (the vehicles of platform/vehicle.h) runs on these hooks: `step` once per
+// physics step, after every FixedUpdate and before the wheels and the world; `frameStart` once a
+// frame before the physics steps. Either may be empty. One hook per owner; a hook may be added or
+// removed while hooks run.
+struct PhysicsStepHook {
+    const Component* owner = nullptr;
+    std::function<void()> frameStart;
+    std::function<void(float dt)> step;
+};
+
 struct RaycastHit {
     Collider* collider = nullptr;
     Transform* transform = nullptr;  // the collider's
@@ -221,6 +232,8 @@ public:
     // Applies what changed since the last step (new colliders, moved transforms) to the physics
     // world now, so that casts in the same frame see it.
     static void SyncTransforms();
+    static void AddStepHook(PhysicsStepHook hook);  // replaces the owner's hook
+    static void RemoveStepHook(const Component* owner);
 };
 
 }  // namespace jl

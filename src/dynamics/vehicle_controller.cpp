@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bullet/physics_world.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 #include "platform/vehicle.h"
@@ -34,12 +33,11 @@ float Extension(const WheelCollider& w) {
 
 void VehicleController::OnEnable() {
     m_body = GetComponent<Rigidbody>();
-    if (PhysicsWorld* w = PhysicsWorld::Current())
-        w->AddStepper({this, [this] { FrameStart(); }, [this](float dt) { Step(dt); }});
+    Physics::AddStepHook({this, [this] { FrameStart(); }, [this](float dt) { Step(dt); }});
 }
 
 void VehicleController::OnDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::Current()) w->RemoveStepper(this);
+    Physics::RemoveStepHook(this);
     for (WheelCollider* w : m_wheels) w->motorTorque = 0;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bullet/physics_world.h"
 #include "platform/reflect.h"
 #include "platform/vehicle.h"
 
@@ -17,12 +16,11 @@ float Finite(float v, float lo, float hi) {
 
 void CarDrive::OnEnable() {
     m_body = GetComponent<Rigidbody>();
-    if (PhysicsWorld* w = PhysicsWorld::Current())
-        w->AddStepper({this, nullptr, [this](float dt) { Step(dt); }});
+    Physics::AddStepHook({this, nullptr, [this](float dt) { Step(dt); }});
 }
 
 void CarDrive::OnDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::Current()) w->RemoveStepper(this);
+    Physics::RemoveStepHook(this);
     for (WheelCollider* w : m_wheels) w->motorTorque = 0;
 }
 
