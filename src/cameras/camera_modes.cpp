@@ -5,10 +5,10 @@
 
 #include "cameras/camera_controller.h"
 #include "cameras/vehicle_view.h"
+#include "drive/drive_handle.h"
 #include "platform/input.h"
 #include "platform/time.h"
 #include "platform/vehicle.h"
-#include "scene/game_manager.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ void CameraCinematic::Initialize(jl::Transform& self) {
 
 void CameraCinematic::EnterMode(jl::Transform&, jl::Transform*, jl::Vec3) {
     cameraPositions.clear();
-    CinematicParent = gameManager ? gameManager->CinematicParent : nullptr;
+    CinematicParent = gameManager ? gameManager->cinematicParent() : nullptr;
     if (!CinematicParent) return;
     CollectPoints(*CinematicParent);
 }

@@ -10,7 +10,7 @@
 #include "platform/ui.h"
 
 class CameraController;
-class GameManager;
+class DriveHandle;
 class VehicleController;
 class VehicleView;
 
@@ -97,7 +97,7 @@ private:
 class CameraCinematic : public CameraMode {
 public:
     jl::Camera* m_camera = nullptr;
-    GameManager* gameManager = nullptr;
+    DriveHandle* gameManager = nullptr;
     jl::Transform* CinematicParent = nullptr;
     std::vector<jl::Transform*> cameraPositions;
     jl::Transform* closestPosition = nullptr;

@@ -3,12 +3,12 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "drive/drive_handle.h"
 #include "input/game_input.h"
 #include "input/transmisi.h"
 #include "platform/input.h"
 #include "platform/reflect.h"
 #include "platform/vehicle.h"
-#include "scene/game_manager.h"
 
 namespace {
 
@@ -38,13 +38,30 @@ void Follow(std::initializer_list<std::string_view> keys, float& amount, float h
     if (Released(keys) && !Held(keys)) amount = 0;
 }
 
+// Keys of the HUD's buttons: the operation bound to the button when the key goes down, and to
+// its release (momentary controls) when it comes up.
+struct ButtonKey {
+    std::string_view key;
+    std::string_view press;
+    std::string_view release;
+};
+constexpr ButtonKey kButtonKeys[] = {
+    {"l", "TombolLampuUtama", ""},     {"f", "TombolLampuJauh", "TombolLampuJauhMati"},
+    {"q", "TombolLampuKiri", ""},      {"e", "TombolLampuKanan", ""},
+    {"h", "TombolLampuHazard", ""},    {"x", "TombolLampuStrobo", ""},
+    {"v", "TombolWiper", ""},          {"1", "BukaPintuKiri", ""},
+    {"2", "BukaPintuKanan", ""},       {"3", "BukaPintuAtas", ""},
+    {"4", "BukaPintuBawah", ""},       {"p", "ToggleParking", ""},
+    {"tab", "SembunyiKontrol", ""},    {"t", "teleportPlayerPay", ""},
+    {"y", "teleportPlayer", ""},       {"escape", "KembaliKemenu", ""},
+};
+
 }  // namespace
 
 void KeyboardControls::Update() {
     Drive();
     if (!gameManager) return;
-    Lamps();
-    Buttons();
+    Controls();
 }
 
 void KeyboardControls::Drive() {
@@ -56,48 +73,30 @@ void KeyboardControls::Drive() {
         GameInput::steerAmount = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
 
     const bool back = Held({"s", "down"});
-    const VehicleController* v = gameManager ? gameManager->m_vehicle : nullptr;
+    const VehicleController* v = gameManager ? gameManager->playerVehicle() : nullptr;
     const bool slow = !v || v->speed() < reverseBelowSpeed;
     const bool braking = back && !slow;
     const bool reversing = back && slow;
     if (braking != m_braking) {
         GameInput::brakeAmount = braking ? 1.0f : 0.0f;
         if (gameManager)
-            braking ? gameManager->TombolLampuRem() : gameManager->TombolLampuRemMati();
+            gameManager->Press(braking ? "TombolLampuRem" : "TombolLampuRemMati");
     }
     if (reversing != m_reversing) {
         GameInput::accelAmount = reversing ? -1.0f : (Held({"w", "up"}) ? 1.0f : 0.0f);
         if (gameManager)
-            reversing ? gameManager->TombolLampuMundur() : gameManager->TombolLampuMundurMati();
+            gameManager->Press(reversing ? "TombolLampuMundur" : "TombolLampuMundurMati");
     }
     m_braking = braking;
     m_reversing = reversing;
 }
 
-void KeyboardControls::Lamps() {
-    GameManager& gm = *gameManager;
-    if (Pressed({"l"})) gm.TombolLampuUtama();
-    if (Pressed({"f"})) gm.TombolLampuJauh();
-    if (Released({"f"})) gm.TombolLampuJauhMati();
-    if (Pressed({"q"})) gm.TombolLampuKiri();
-    if (Pressed({"e"})) gm.TombolLampuKanan();
-    if (Pressed({"h"})) gm.TombolLampuHazard();
-    if (Pressed({"x"})) gm.TombolLampuStrobo();
-    if (Pressed({"v"})) gm.TombolWiper();
-}
-
-void KeyboardControls::Buttons() {
-    GameManager& gm = *gameManager;
-    if (Pressed({"1"})) gm.BukaPintuKiri();
-    if (Pressed({"2"})) gm.BukaPintuKanan();
-    if (Pressed({"3"})) gm.BukaPintuAtas();
-    if (Pressed({"4"})) gm.BukaPintuBawah();
-    if (Pressed({"p"})) gm.ToggleParking();
+void KeyboardControls::Controls() {
+    for (const ButtonKey& b : kButtonKeys) {
+        if (Input::GetKeyDown(b.key)) gameManager->Press(b.press);
+        if (!b.release.empty() && Input::GetKeyUp(b.key)) gameManager->Press(b.release);
+    }
     if (Pressed({"g"}) && transmisi) transmisi->ToggleReverse();
-    if (Pressed({"tab"})) gm.SembunyiKontrol();
-    if (Pressed({"t"})) gm.teleportPlayerPay();
-    if (Pressed({"y"})) gm.teleportPlayer();
-    if (Pressed({"escape"})) gm.KembaliKemenu();
 }
 
 void KeyboardControls::Reflect(jl::TypeBuilder<KeyboardControls>& b) {

@@ -12,12 +12,12 @@
 
 #include "platform/scene.h"
 
-class GameManager;
+class DriveHandle;
 class Transmisi;
 
 class KeyboardControls : public jl::Component {
     JL_COMPONENT(KeyboardControls, jl::Component)
-    GameManager* gameManager = nullptr;
+    DriveHandle* gameManager = nullptr;
     Transmisi* transmisi = nullptr;
     float reverseBelowSpeed = 0.5f;  // m/s: S drives backwards below this forward speed
 
@@ -26,8 +26,7 @@ protected:
 
 private:
     void Drive();
-    void Lamps();
-    void Buttons();
+    void Controls();
     bool m_braking = false;
     bool m_reversing = false;
 };

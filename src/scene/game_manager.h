@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/drive_handle.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -32,8 +33,8 @@ struct jl::Codec<std::atomic<bool>> {
     }
 };
 
-class GameManager : public jl::Component {
-    JL_COMPONENT(GameManager, jl::Component)
+class GameManager : public DriveHandle {
+    JL_COMPONENT(GameManager, DriveHandle)
     jl::GameObject* RaceManager = nullptr;
     jl::GameObject* RaceUI = nullptr;
     jl::GameObject* Shop = nullptr;
@@ -141,6 +142,9 @@ class GameManager : public jl::Component {
     jl::Transform* closestPosition = nullptr;
     jl::Transform* CinematicParent = nullptr;
     jl::Transform* pathContainer = nullptr;
+
+    VehicleController* playerVehicle() const override { return m_vehicle; }
+    jl::Transform* cinematicParent() const override { return CinematicParent; }
 
     // Start-up choices from the settings store.
     void PilihKemudi();

@@ -2,11 +2,11 @@
 
 #include <limits>
 
+#include "drive/drive_handle.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
-#include "scene/game_manager.h"
 
 using jl::Vec3;
 

@@ -8,7 +8,7 @@
 #include "platform/reflect.h"
 #include "platform/scene.h"
 
-class GameManager;
+class DriveHandle;
 
 // A marker on a path: it can hold the mover, change its speed, tilt it and call actions on it.
 class Waypoint : public jl::Component {
@@ -75,7 +75,7 @@ class WaypointMover : public jl::Component {
         static void Reflect(jl::StructBuilder<UsedAxis>& b);
     };
 
-    GameManager* gameManager = nullptr;  // the scene controller; nothing here reads it
+    DriveHandle* gameManager = nullptr;  // the scene controller; nothing here reads it
     WaypointsHolder* waypointsHolder = nullptr;
     FollowType followingType = FollowType::Simple;
     LoopType loopingType = LoopType::Once;

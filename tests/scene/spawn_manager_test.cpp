@@ -1,5 +1,5 @@
 // The vehicle's scene-change sensor.
-#include "traffic/spawn_manager.h"
+#include "scene/spawn_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "traffic/spawn_manager.h"
+#include "scene/spawn_manager.h"
 
 #include "platform/physics.h"
 #include "platform/reflect.h"

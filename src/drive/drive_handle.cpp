@@ -1,0 +1,6 @@
+#include "drive/drive_handle.h"
+
+#include "platform/reflect.h"
+
+void DriveHandle::Reflect(jl::TypeBuilder<DriveHandle>&) {}
+JL_REGISTER(DriveHandle)
