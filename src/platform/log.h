@@ -1,7 +1,7 @@
 // The game's one logger: information, warning and error lines, captured by tests.
 #pragma once
 
-#include <spdlog/fmt/fmt.h>
+#include <fmt/format.h>
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,8 +12,9 @@
 
 namespace replay_test {
 
+// Per process: test runs of other checkouts share the temporary folder.
 inline std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "jalan_replay_" + name;
+    return ::testing::TempDir() + "jalan_replay_" + std::to_string(getpid()) + "_" + name;
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {

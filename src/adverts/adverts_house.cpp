@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "headless/adverts_internal.h"
+#include "adverts/adverts_internal.h"
 #include "platform/adverts.h"
 #include "platform/reflect.h"
 #include "platform/time.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/engine.h"
-#include "headless/adverts_internal.h"
+#include "adverts/adverts_internal.h"
 #include "platform/cmdline.h"
 #include "platform/log.h"
 
