@@ -22,6 +22,7 @@ API = {"platform", "engine", "anim", "ui", "dynamics"}
 BACKENDS = {
     "sdl": ("SDL",),
     "gl": ("epoxy/", "SDL"),
+    "gltf": ("tiny_gltf.h",),
     "bullet": ("bt", "Bullet", "LinearMath/"),
     "sqlite": ("sqlite3",),
     "adverts": (),

@@ -18,6 +18,8 @@ struct KindLoader {
 struct Store {
     std::map<std::type_index, KindLoader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>, std::less<>> loaded;
+    std::map<std::pair<std::type_index, std::string>, Asset*, std::less<>> parts;
+    std::vector<std::type_index> containers;
     std::string root;
 };
 
@@ -31,6 +33,42 @@ Store& S() {
 void Assets::RegisterLoader(std::type_index kind, std::vector<std::string> extensions,
                             Loader loader) {
     S().loaders[kind] = {std::move(extensions), std::move(loader)};
+}
+
+void Assets::RegisterContainer(std::type_index kind) {
+    if (std::find(S().containers.begin(), S().containers.end(), kind) == S().containers.end())
+        S().containers.push_back(kind);
+}
+
+// The part after '#' of the first container file that exists; remembered, missing or not.
+Asset* Assets::LoadPart(std::type_index kind, std::string_view path, size_t hash) {
+    Store& s = S();
+    const auto key = std::make_pair(kind, std::string(path));
+    if (auto it = s.parts.find(key); it != s.parts.end()) return it->second;
+    const std::string_view file = path.substr(0, hash), name = path.substr(hash + 1);
+    Asset* part = nullptr;
+    bool found = false;
+    for (const std::type_index container : s.containers) {
+        const auto& loader = s.loaders.find(container);
+        if (loader == s.loaders.end()) continue;
+        const auto& exts = loader->second.extensions;
+        if (std::none_of(exts.begin(), exts.end(), [&](const std::string& e) {
+                return Assets::Exists(std::string(file) + e);
+            }))
+            continue;
+        found = true;
+        if (Asset* c = Assets::LoadAs(container, file)) {
+            part = c->Part(kind, name);
+            if (part)
+                part->m_path = std::string(path);
+            else
+                LogError("asset '{}': '{}' holds no such part", path, file);
+        }
+        break;
+    }
+    if (!found) LogError("missing asset '{}': no model file '{}' under {}", path, file, Root());
+    s.parts[key] = part;
+    return part;
 }
 
 std::string Assets::Root() {
@@ -64,12 +102,17 @@ std::vector<std::string> Assets::List(std::string_view folder) {
     return out;
 }
 
-void Assets::Clear() { S().loaded.clear(); }
+void Assets::Clear() {
+    S().parts.clear();
+    S().loaded.clear();
+}
 
 Asset* Assets::LoadAs(std::type_index kind, std::string_view path) {
     Store& s = S();
     const auto key = std::make_pair(kind, std::string(path));
     if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second.get();
+    if (const size_t hash = path.find('#'); hash != std::string_view::npos)
+        return LoadPart(kind, path, hash);
     auto loader = s.loaders.find(kind);
     if (loader == s.loaders.end()) {
         LogError("asset '{}': no loader for its kind", path);

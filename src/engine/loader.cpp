@@ -6,6 +6,7 @@
 
 #include "engine/world.h"
 #include "platform/log.h"
+#include "platform/model.h"
 #include "platform/reflect.h"
 
 namespace jl {
@@ -335,14 +336,21 @@ void DiscardBuilt(World& world, const std::vector<GameObject*>& built) {
     world.SweepDestroyed();
 }
 
-// Template files: {"object": {...}} built into the templates world.
+// Template files: {"object": {...}} built into the templates world, or a model (.glb) whose
+// node tree becomes the template.
 static std::unique_ptr<Asset> LoadPrefab(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
     const std::string root = Assets::Root() + "/";
     const std::string label =
         fullPath.rfind(root, 0) == 0 ? fullPath.substr(root.size()) : fullPath;
+    constexpr std::string_view kModel = ".glb";
+    if (label.size() > kModel.size() && label.ends_with(kModel)) {
+        const std::string path = label.substr(0, label.size() - kModel.size());
+        const Model* model = Assets::Load<Model>(path);
+        return model ? TemplateFromModel(*model, path.substr(path.rfind('/') + 1)) : nullptr;
+    }
+    std::ifstream in(fullPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
     Json doc;
     if (!ParseText(ss.str(), label, doc)) return nullptr;
     World& world = World::Templates();
@@ -363,7 +371,7 @@ static std::unique_ptr<Asset> LoadPrefab(const std::string& fullPath) {
 }
 
 static const bool g_prefabLoader = [] {
-    Assets::RegisterLoader(typeid(Prefab), {".json"}, LoadPrefab);
+    Assets::RegisterLoader(typeid(Prefab), {".json", ".glb"}, LoadPrefab);
     return true;
 }();
 

@@ -16,6 +16,7 @@
 // file, the JSON path and the fault; nothing of it is left in the world.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace jl {
 
 class World;
 class GameObject;
+class Model;
+class Prefab;
 
 // Builds the objects of a scene file (path relative to the asset root, with extension) in
 // world, not yet active. Returns false (after logging) when the file is bad.
@@ -36,6 +39,11 @@ bool BuildFromJson(World& world, const nlohmann::json& doc, const std::string& f
 
 // Reads a file under the asset root; logs and returns false when it is missing or malformed.
 bool ReadJsonFile(const std::string& file, nlohmann::json& out);
+
+// A template of a model's node tree, in the templates world: one object per node under a root
+// of that name, a MeshFilter and MeshRenderer on each node with one primitive, and a child per
+// material on a node with several.
+std::unique_ptr<Prefab> TemplateFromModel(const Model& model, const std::string& name);
 
 // Objects built but not activated are removed without callbacks.
 void DiscardBuilt(World& world, const std::vector<GameObject*>& roots);

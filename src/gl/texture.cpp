@@ -142,6 +142,11 @@ std::unique_ptr<Texture> Texture::LoadFile(const std::string& path) {
     std::vector<uint8_t> data(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return Decode(data, path);
+}
+
+std::unique_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& data,
+                                         const std::string& path) {
     std::optional<Header> header = PngHeader(data);
     if (!header) header = JpegHeader(data);
     if (!header) {

@@ -18,6 +18,8 @@ class Asset {
 public:
     virtual ~Asset() = default;
     const std::string& path() const { return m_path; }  // as requested, without extension
+    // A container (a model file) hands out the assets it holds by name; see Assets::Load.
+    virtual Asset* Part(std::type_index kind, std::string_view name) const { return nullptr; }
 
 private:
     friend class Assets;
@@ -29,7 +31,8 @@ public:
     using Loader = std::function<std::unique_ptr<Asset>(const std::string& file)>;
 
     // Loads (once) the asset of kind T at path; tries each registered extension of T in turn.
-    // A missing or unreadable file logs one line naming it and returns nullptr.
+    // "file#name" is the part "name" of the container asset "file" (a model's mesh or
+    // material). A missing or unreadable file or part logs one line naming it and returns nullptr.
     template <class T>
     static T* Load(std::string_view path) {
         return static_cast<T*>(LoadAs(typeid(T), path));
@@ -42,6 +45,8 @@ public:
 
     static void RegisterLoader(std::type_index kind, std::vector<std::string> extensions,
                                Loader loader);
+    // Kinds whose assets hold parts reached as "file#name".
+    static void RegisterContainer(std::type_index kind);
     static std::string Root();                 // folder of packaged assets
     static void SetRoot(std::string folder);   // --assets option, tests; "" = the packaged one
     static std::string FilePath(std::string_view relative);  // Root()/relative
@@ -51,6 +56,7 @@ public:
 
 private:
     static Asset* LoadAs(std::type_index kind, std::string_view path);
+    static Asset* LoadPart(std::type_index kind, std::string_view path, size_t hash);
     static Asset* AddAs(std::type_index kind, std::string path, std::unique_ptr<Asset> asset);
 };
 

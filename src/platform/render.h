@@ -79,6 +79,9 @@ public:
     // Decodes a PNG or JPEG file anywhere on disk (untrusted: the size is checked before the
     // pixels are decoded). Logs one line and returns nullptr on failure.
     static std::unique_ptr<Texture> LoadFile(const std::string& path);
+    // The same from bytes in memory (a picture inside a model); label names it in the log.
+    static std::unique_ptr<Texture> Decode(const std::vector<uint8_t>& data,
+                                           const std::string& label);
 };
 
 // Writes a PNG or a JPEG (".jpg", ".jpeg") by the file's extension; logs one line on failure.
