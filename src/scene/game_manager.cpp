@@ -2,6 +2,9 @@
 #include "scene/game_manager.h"
 
 #include "input/car_input.h"
+#include "jobs/kapal_manager.h"
+#include "jobs/penumpang_manager.h"
+#include "jobs/pickup_manager.h"
 #include "platform/adverts.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -19,12 +22,6 @@ namespace {
 
 void SetActive(jl::GameObject* o, bool active) {
     if (o) o->SetActive(active);
-}
-
-// A job sensor of the vehicle by its type name; empty while the build has no such sensor.
-jl::Component* ComponentNamed(const jl::GameObject& o, std::string_view typeName) {
-    const jl::TypeInfo* type = jl::TypeInfo::Find(typeName);
-    return type ? o.GetComponent(*type) : nullptr;
 }
 
 // Whether the object and every parent above it is switched on. Objects of the scene that are
@@ -134,9 +131,9 @@ void GameManager::TakeVehicleParts() {
     vehicleLamp = player->GetComponent<VehicleLamp>();
     vehicleDoors = player->GetComponent<VehicleDoors>();
     vehicleWiper = player->GetComponent<VehicleWiper>();
-    kapalManager = ComponentNamed(*player, "KapalManager");
-    penumpangManager = ComponentNamed(*player, "PenumpangManager");
-    pickupManager = ComponentNamed(*player, "PickupManager");
+    kapalManager = player->GetComponent<KapalManager>();
+    penumpangManager = player->GetComponent<PenumpangManager>();
+    pickupManager = player->GetComponent<PickupManager>();
     if (vehicleWiper) {
         WiperKiri = vehicleWiper->WiperKiri;
         WiperKanan = vehicleWiper->WiperKanan;
@@ -198,9 +195,11 @@ void GameManager::Update() {
     // Written between physics steps, the vehicle holds it through the next frame's steps
     // whatever the input routing writes in them.
     if (RemStatus && m_vehicle) m_vehicle->handbrakeInput = 1;
-    // The job sensors' steps come here, in the order cargo, passengers, ferry: each writes
-    // Tanda and Barang, so the ferry's objects win over the passengers' and theirs over the
-    // cargo's.
+    // Each job step writes Tanda and Barang, so the ferry's objects win over the passengers'
+    // and theirs over the cargo's.
+    if (pickupManager) CargoStep();
+    if (penumpangManager) PassengerStep();
+    if (kapalManager) FerryStep();
     if (vehicleAudio) EndOfDrive();
     if (rewarded.exchange(false)) TeleportMove();
     if (reload.exchange(false)) jl::Adverts::LoadRewardedVideo(Config::VideoRewarded);
@@ -425,6 +424,10 @@ void GameManager::Reflect(jl::TypeBuilder<GameManager>& b) {
         .Method("BukaPintuKanan", &GameManager::BukaPintuKanan)
         .Method("BukaPintuAtas", &GameManager::BukaPintuAtas)
         .Method("BukaPintuBawah", &GameManager::BukaPintuBawah)
+        .Method("AngkutPenumpang", &GameManager::AngkutPenumpang)
+        .Method("PickupBarang", &GameManager::PickupBarang)
+        .Method("TombolPintuKapal", &GameManager::TombolPintuKapal)
+        .Method("TombolKapalMaju", &GameManager::TombolKapalMaju)
         .Method("teleportPlayerPay", &GameManager::teleportPlayerPay)
         .Method("teleportPlayer", &GameManager::teleportPlayer)
         .Method("TombolInstagram", &GameManager::TombolInstagram)

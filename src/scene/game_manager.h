@@ -19,6 +19,9 @@ class VehicleLamp;
 class VehicleDoors;
 class VehicleWiper;
 class WaypointMover;
+class PenumpangManager;
+class PickupManager;
+class KapalManager;
 
 // The advert flags are written from the advert plugin's thread.
 template <>
@@ -46,10 +49,10 @@ class GameManager : public DriveHandle {
     VehicleLamp* vehicleLamp = nullptr;
     VehicleDoors* vehicleDoors = nullptr;
     VehicleWiper* vehicleWiper = nullptr;
-    // The job sensors on the vehicle (passengers, cargo, ferry), found by type name.
-    jl::Component* penumpangManager = nullptr;
-    jl::Component* pickupManager = nullptr;
-    jl::Component* kapalManager = nullptr;
+    // The job sensors on the vehicle (passengers, cargo, ferry).
+    PenumpangManager* penumpangManager = nullptr;
+    PickupManager* pickupManager = nullptr;
+    KapalManager* kapalManager = nullptr;
     jl::AudioClip* sound = nullptr;
     jl::AudioSource* source = nullptr;
 
@@ -180,6 +183,12 @@ class GameManager : public DriveHandle {
     void BukaPintuAtas() { rotateAtas = !rotateAtas; }
     void BukaPintuBawah() { rotateBawah = !rotateBawah; }
 
+    // Jobs: passengers, cargo and the ferry.
+    void AngkutPenumpang();
+    void PickupBarang();
+    void TombolPintuKapal();
+    void TombolKapalMaju();
+
     // Teleport and adverts.
     jl::Transform* GetClosestTeleportPosition();
     void teleportPlayerPay();
@@ -200,6 +209,9 @@ private:
     void CollectTeleportPoints();
     void TakeVehicleParts();
     void DoorStep();
+    void CargoStep();
+    void PassengerStep();
+    void FerryStep();
     void EndOfDrive();
     void TeleportMove();
     void SetLeftIndicator(jl::Material* m);
