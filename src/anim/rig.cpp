@@ -6,7 +6,7 @@ namespace jl::anim {
 namespace {
 
 Vec3 SampleKeys(const std::vector<AnimationClip::Key>& keys, float t) {
-    if (t <= keys.front().time) return keys.front().value;
+    if (!(t > keys.front().time)) return keys.front().value;  // NaN too: never past the keys
     if (t >= keys.back().time) return keys.back().value;
     const auto next =
         std::upper_bound(keys.begin(), keys.end(), t,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
+#include <csignal>
 #include <optional>
 #include <thread>
 
@@ -14,12 +14,75 @@
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/scenes.h"
 #include "platform/time.h"
 
 namespace jl {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kBadInput = 2;       // exit code of a refused command line, recording or script
+constexpr float kMaxFrameTime = 1;  // seconds, of --frame-time
+constexpr int kMaxScreenSize = 16384;
+
+// SIGINT and SIGTERM end the run after the frame in progress, so `timeout` and Ctrl-C stop a
+// headless run too, and the recording and settings are finished as at a normal exit.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        m_int = std::signal(SIGINT, OnStopSignal);
+        m_term = std::signal(SIGTERM, OnStopSignal);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+    }
+    int received() const { return g_stopSignal; }
+
+private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
+
+bool ValidOptions(const GameOptions& o) {
+    auto refuse = [](const std::string& why) {
+        LogError("{}", why);
+        return false;
+    };
+    if (!(o.frameTime > 0 && o.frameTime <= kMaxFrameTime))
+        return refuse(fmt::format("--frame-time {}: seconds above 0, at most {}", o.frameTime,
+                                  kMaxFrameTime));
+    if (o.frames < 0) return refuse(fmt::format("--frames {}: 0 or more", o.frames));
+    if (o.width < 1 || o.width > kMaxScreenSize || o.height < 1 || o.height > kMaxScreenSize)
+        return refuse(fmt::format("--width {} --height {}: pixels from 1 to {}", o.width,
+                                  o.height, kMaxScreenSize));
+    if (!Assets::IsAssetPath(o.scene))
+        return refuse(fmt::format("--scene '{}': not a scene name", Excerpt(o.scene)));
+    return true;
+}
+
+// The scene a run starts must exist; named by a recording or script, the refusal names that
+// file and line like its other faults.
+bool SceneExists(const GameOptions& o, const std::string& scene,
+                 const std::optional<InputTimeline>& input) {
+    if (SceneManager::Exists(scene)) return true;
+    const std::string file = SceneLoader::FileOf(scene);
+    if (input && input->scene)
+        LogError("Refused {} {}: line {}: scene '{}' does not exist (no {} under {})",
+                 o.replay.empty() ? "input script" : "recording",
+                 o.replay.empty() ? o.script : o.replay, input->sceneLine, scene, file,
+                 Assets::Root());
+    else
+        LogError("--scene {}: no such scene (no {} under {})", scene, file, Assets::Root());
+    return false;
+}
 
 // Holds the loop to Application::targetFrameRate() (on top of vsync, which may be faster).
 void PaceFrame(SteadyClock::time_point begin) {
@@ -49,9 +112,7 @@ Session SessionOf(const GameOptions& o, const std::optional<InputTimeline>& inpu
         s.width = input->screenWidth;
         s.height = input->screenHeight;
     }
-    if (o.frames <= 0)
-        s.frames = static_cast<int>(
-            std::min<int64_t>(input->frameCount(), std::numeric_limits<int>::max()));
+    if (o.frames <= 0) s.frames = static_cast<int>(input->frameCount());  // ≤ kMaxInputFrames
     return s;
 }
 
@@ -75,11 +136,13 @@ std::optional<InputTimeline> LoadInput(const GameOptions& o, bool& ok) {
 }  // namespace
 
 int RunGame(const GameOptions& o, std::ostream& out) {
+    if (!ValidOptions(o)) return kBadInput;
     bool inputOk = true;
     std::optional<InputTimeline> input = LoadInput(o, inputOk);
-    if (!inputOk) return 2;
+    if (!inputOk) return kBadInput;
     const Session session = SessionOf(o, input);
     if (!o.assets.empty()) Assets::SetRoot(o.assets);
+    if (!SceneExists(o, session.scene, input)) return kBadInput;
     // A headless run that must save a picture renders into an offscreen GL context: no display
     // is needed and the frame time stays fixed.
     const bool offscreen = o.headless && !o.capture.empty();
@@ -107,7 +170,12 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     };
     std::vector<float> frameMs;
     auto last = SteadyClock::now();
+    const StopSignals signals;
     for (int frame = 0; session.frames < 0 || frame < session.frames;) {
+        if (signals.received()) {
+            LogWarning("Stopped by signal {} after {} frames", signals.received(), frame);
+            break;
+        }
         if (Application::quitRequested()) {
             if (session.frames < 0 && !o.capture.empty()) {  // the picture of the closing frame
                 requestCapture();
@@ -138,6 +206,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     const bool recorded = o.record.empty() || recorder.Close();
     if (o.stats) PrintStats(out, frameMs, engine.world());
     if (captureResult != 0) LogError("--capture {}: no picture was saved", o.capture);
+    if (signals.received()) return 128 + signals.received();  // as the shell reports a signal
     return captureResult != 0 ? captureResult : recorded ? 0 : 1;
 }
 

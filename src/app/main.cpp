@@ -43,7 +43,11 @@ int main(int argc, char** argv) {
     app.add_option("--camera", camera, "driving camera mode: Follow, Orbit, Cinematic or Driver");
     app.add_option("--ads", ads, "adverts: house (default), instant or off");
     app.add_option("--opt", opts, "KEY=VALUE start-up option for components (repeatable)");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;  // --help, or a command line that is refused
+    }
     for (const std::string& kv : opts) {
         const size_t eq = kv.find('=');
         jl::CommandLine::Set(kv.substr(0, eq), eq == std::string::npos ? "1" : kv.substr(eq + 1));

@@ -136,17 +136,18 @@ void Collider::Reflect(TypeBuilder<Collider>& b) {
 JL_REGISTER(Collider)
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& b) {
-    b.Field("size", &BoxCollider::size);
+    b.Field("size", &BoxCollider::size, AtLeast(0));
 }
 JL_REGISTER(BoxCollider)
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& b) {
-    b.Field("radius", &SphereCollider::radius);
+    b.Field("radius", &SphereCollider::radius, Above(0));
 }
 JL_REGISTER(SphereCollider)
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& b) {
-    b.Field("radius", &CapsuleCollider::radius).Field("height", &CapsuleCollider::height);
+    b.Field("radius", &CapsuleCollider::radius, Above(0))
+        .Field("height", &CapsuleCollider::height, AtLeast(0));
     b.Field("direction", &CapsuleCollider::direction);
 }
 JL_REGISTER(CapsuleCollider)

@@ -220,8 +220,8 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& b) {
-    b.Field("mass", &Rigidbody::mass).Field("drag", &Rigidbody::drag);
-    b.Field("angularDrag", &Rigidbody::angularDrag).Field("useGravity", &Rigidbody::useGravity);
+    b.Field("mass", &Rigidbody::mass, Above(0)).Field("drag", &Rigidbody::drag, AtLeast(0));
+    b.Field("angularDrag", &Rigidbody::angularDrag, AtLeast(0)).Field("useGravity", &Rigidbody::useGravity);
     b.Field("isKinematic", &Rigidbody::isKinematic);
     b.Field("freezeRotation", &Rigidbody::freezeRotation);
     b.Field("centerOfMass", &Rigidbody::centerOfMass);

@@ -293,8 +293,9 @@ bool WheelCollider::GetGroundHit(Hit& hit) const {
 }
 
 void WheelCollider::Reflect(TypeBuilder<WheelCollider>& b) {
-    b.Field("radius", &WheelCollider::radius).Field("mass", &WheelCollider::mass);
-    b.Field("suspensionDistance", &WheelCollider::suspensionDistance);
+    b.Field("radius", &WheelCollider::radius, Above(0))
+        .Field("mass", &WheelCollider::mass, Above(0));
+    b.Field("suspensionDistance", &WheelCollider::suspensionDistance, AtLeast(0));
     b.Field("suspensionSpring", &WheelCollider::suspensionSpring);
     b.Field("suspensionDamper", &WheelCollider::suspensionDamper);
     b.Field("forwardFriction", &WheelCollider::forwardFriction);

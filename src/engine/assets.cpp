@@ -41,7 +41,8 @@ void Assets::RegisterContainer(std::type_index kind) {
 }
 
 // The part after '#' of the first container file that exists; remembered, missing or not.
-Asset* Assets::LoadPart(std::type_index kind, std::string_view path, size_t hash) {
+Asset* Assets::LoadPart(std::type_index kind, std::string_view path, size_t hash,
+                        std::string_view by) {
     Store& s = S();
     const auto key = std::make_pair(kind, std::string(path));
     if (auto it = s.parts.find(key); it != s.parts.end()) return it->second;
@@ -57,16 +58,17 @@ Asset* Assets::LoadPart(std::type_index kind, std::string_view path, size_t hash
             }))
             continue;
         found = true;
-        if (Asset* c = Assets::LoadAs(container, file)) {
+        if (Asset* c = Assets::LoadAs(container, file, {})) {
             part = c->Part(kind, name);
             if (part)
                 part->m_path = std::string(path);
             else
-                LogError("asset '{}': '{}' holds no such part", path, file);
+                LogError("asset '{}': '{}' holds no such part{}", path, file, by);
         }
         break;
     }
-    if (!found) LogError("missing asset '{}': no model file '{}' under {}", path, file, Root());
+    if (!found)
+        LogError("missing asset '{}': no model file '{}' under {}{}", path, file, Root(), by);
     s.parts[key] = part;
     return part;
 }
@@ -86,7 +88,21 @@ std::string Assets::FilePath(std::string_view relative) {
     return Root() + "/" + std::string(relative);
 }
 
+bool Assets::IsAssetPath(std::string_view p) {
+    if (p.empty() || p.front() == '/') return false;
+    for (const char c : p)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    for (size_t begin = 0; begin <= p.size();) {
+        const size_t end = std::min(p.find('/', begin), p.size());
+        const std::string_view name = p.substr(begin, end - begin);
+        if (name.empty() || name == "." || name == "..") return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
 bool Assets::Exists(std::string_view relativeFile) {
+    if (!IsAssetPath(relativeFile)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(FilePath(relativeFile), ec);
 }
@@ -107,12 +123,17 @@ void Assets::Clear() {
     S().loaded.clear();
 }
 
-Asset* Assets::LoadAs(std::type_index kind, std::string_view path) {
+Asset* Assets::LoadAs(std::type_index kind, std::string_view path, std::string_view referrer) {
     Store& s = S();
+    const std::string by = referrer.empty() ? "" : fmt::format(", named at {}", referrer);
+    if (!IsAssetPath(path)) {
+        LogError("asset path '{}' is not inside the assets folder{}", Excerpt(path), by);
+        return nullptr;
+    }
     const auto key = std::make_pair(kind, std::string(path));
     if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second.get();
     if (const size_t hash = path.find('#'); hash != std::string_view::npos)
-        return LoadPart(kind, path, hash);
+        return LoadPart(kind, path, hash, by);
     auto loader = s.loaders.find(kind);
     if (loader == s.loaders.end()) {
         LogError("asset '{}': no loader for its kind", path);
@@ -134,7 +155,7 @@ Asset* Assets::LoadAs(std::type_index kind, std::string_view path) {
     }
     std::string tried;
     for (const std::string& ext : loader->second.extensions) tried += " " + std::string(path) + ext;
-    LogError("missing asset '{}' (looked for{} under {})", path, tried, Root());
+    LogError("missing asset '{}' (looked for{} under {}){}", path, tried, Root(), by);
     s.loaded[key] = nullptr;
     return nullptr;
 }

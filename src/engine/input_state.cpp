@@ -628,6 +628,30 @@ bool Fail(std::string* error, std::string message) {
 
 }  // namespace
 
+bool IsKeyName(std::string_view name) {
+    static const std::vector<std::string> named = [] {
+        std::vector<std::string> n = {
+            "return", "escape", "backspace", "tab", "space", "caps lock", "printscreen",
+            "scrolllock", "pause", "insert", "home", "page up", "delete", "end", "page down",
+            "right", "left", "down", "up", "numlock", "enter", "equals", "application", "menu",
+            "left ctrl", "left shift", "left alt", "left cmd", "right ctrl", "right shift",
+            "right alt", "right cmd", "[.]", "[/]", "[*]", "[-]", "[+]"};
+        for (int i = 1; i <= 24; ++i) n.push_back(fmt::format("f{}", i));
+        for (int i = 0; i <= 9; ++i) n.push_back(fmt::format("[{}]", i));
+        std::sort(n.begin(), n.end());
+        return n;
+    }();
+    const std::string lower = Lower(name);
+    if (std::binary_search(named.begin(), named.end(), lower)) return true;
+    // One printable character: ASCII, or one UTF-8 sequence (keys of other layouts).
+    const auto lead = static_cast<unsigned char>(lower.empty() ? 0 : lower[0]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lower.size() != length) return false;
+    if (length == 1) return lead > ' ' && lead < 0x7F;
+    return std::all_of(lower.begin() + 1, lower.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+}
+
 std::string FormatInputEvent(const InputEvent& event) {
     InputEvent e = event;
     const TypeName* tn = nullptr;
@@ -664,7 +688,7 @@ bool ParseInputEvent(std::string_view line, InputEvent& out, std::string* error)
     const TypeName* tn = nullptr;
     for (const TypeName& t : kTypeNames)
         if (name == t.name) tn = &t;
-    if (!tn) return Fail(error, fmt::format("unknown input event '{}'", name));
+    if (!tn) return Fail(error, fmt::format("unknown input event '{}'", Excerpt(name)));
     InputEvent e;
     e.type = tn->type;
     Slots slots = SlotsOf(e);
@@ -676,6 +700,9 @@ bool ParseInputEvent(std::string_view line, InputEvent& out, std::string* error)
             if (line.empty()) return Fail(error, fmt::format("{}: missing name", name));
             e.key = std::string(line);
             line = {};
+            const bool isKey = e.type == InputEvent::Type::KeyDown || e.type == InputEvent::Type::KeyUp;
+            if (isKey && !IsKeyName(e.key))
+                return Fail(error, fmt::format("{}: unknown key '{}'", name, Excerpt(e.key)));
             continue;
         }
         const std::string_view w = word();
@@ -687,10 +714,11 @@ bool ParseInputEvent(std::string_view line, InputEvent& out, std::string* error)
             r = std::from_chars(w.data(), w.data() + w.size(), *slots.floats[nf++]);
         if (r.ec != std::errc() || r.ptr != w.data() + w.size() ||
             (*a == 'f' && !std::isfinite(*slots.floats[nf - 1])))
-            return Fail(error, fmt::format("{}: bad number '{}'", name, w));
+            return Fail(error, fmt::format("{}: bad number '{}'", name, Excerpt(w)));
     }
     skipSpaces();
-    if (!line.empty()) return Fail(error, fmt::format("{}: unexpected '{}'", name, line));
+    if (!line.empty())
+        return Fail(error, fmt::format("{}: unexpected '{}'", name, Excerpt(line)));
     out = std::move(e);
     return true;
 }

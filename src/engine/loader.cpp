@@ -2,7 +2,8 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <algorithm>
+#include <cstdint>
 
 #include "engine/world.h"
 #include "platform/log.h"
@@ -28,6 +29,7 @@ public:
     }
     void PushPath(const std::string& s) override { m_path.push_back(s); }
     void PopPath() override { m_path.pop_back(); }
+    std::string Where() const override { return m_file + ": " + Path(); }
 
     void SetFile(std::string file) { m_file = std::move(file); }
     void SwapPath(std::vector<std::string>& other) { m_path.swap(other); }
@@ -47,9 +49,17 @@ public:
     }
 
 private:
+    // A deep path keeps its first and last steps, so the line stays readable.
     std::string Path() const {
+        constexpr size_t kEnds = 6;
         std::string p;
-        for (const auto& s : m_path) p += "/" + s;
+        for (size_t i = 0; i < m_path.size(); ++i) {
+            if (m_path.size() > 3 * kEnds && i == kEnds) {
+                p += "/...";
+                i = m_path.size() - kEnds;
+            }
+            p += "/" + m_path[i];
+        }
         return p.empty() ? "/" : p;
     }
     struct Ref {
@@ -80,6 +90,25 @@ void LoadComponentFields(Component& c, const Json& node, LoadContext& ctx) {
     }
 }
 
+int Depth(const Transform* t) {
+    int depth = 0;
+    for (; t; t = t->parent()) ++depth;
+    return depth;
+}
+
+// Levels of the tree under t, t's own included.
+int Height(const Transform& t) {
+    int below = 0;
+    for (int i = 0; i < t.childCount(); ++i) below = std::max(below, Height(*t.GetChild(i)));
+    return below + 1;
+}
+
+// The templates being loaded, outermost first: one that is met again contains itself.
+std::vector<std::string>& TemplatesLoading() {
+    static std::vector<std::string> loading;
+    return loading;
+}
+
 class Builder {
 public:
     Builder(World& world, FileContext& ctx) : m_world(world), m_ctx(ctx) {}
@@ -95,6 +124,8 @@ public:
 
     GameObject* Object(const Json& node, Transform* parent) {
         if (!node.is_object()) m_ctx.Fail("wrong type: expected an object, got " + JsonTypeName(node));
+        if (Depth(parent) >= kMaxObjectDepth)
+            m_ctx.Fail(fmt::format("children nested deeper than {} levels", kMaxObjectDepth));
         GameObject* o = node.contains("template") ? FromTemplate(node, parent)
                                                   : m_world.NewObject(Name(node), parent);
         m_built.push_back(o);
@@ -130,8 +161,21 @@ private:
         PathScope scope(m_ctx, "template");
         std::string path;
         LoadAssetPath(path, node["template"], m_ctx);
-        const Prefab* prefab = Assets::Load<Prefab>(path);
+        std::vector<std::string>& loading = TemplatesLoading();
+        if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
+            std::string chain;
+            for (const std::string& t : loading) chain += t + " > ";
+            m_ctx.Fail("template '" + path + "' contains itself (" + chain + path + ")");
+        }
+        if (loading.size() >= static_cast<size_t>(kMaxObjectDepth))
+            m_ctx.Fail(fmt::format("templates nested deeper than {} levels", kMaxObjectDepth));
+        loading.push_back(path);
+        const Prefab* prefab = Assets::Load<Prefab>(path, m_ctx.Where());
+        loading.pop_back();
         if (!prefab) m_ctx.Fail("template '" + path + "' could not be loaded");
+        if (Depth(parent) + Height(prefab->root().transform()) > kMaxObjectDepth)
+            m_ctx.Fail(fmt::format("children nested deeper than {} levels (with the template's)",
+                                   kMaxObjectDepth));
         GameObject* o = m_world.Clone(prefab->root(), parent);
         if (node.contains("name")) o->SetName(Name(node));
         return o;
@@ -147,11 +191,13 @@ private:
                 PathScope scope(m_ctx, it.key());
                 m_ctx.Fail("unknown key '" + it.key() + "' of an object");
             }
-        auto field = [&](const char* key, auto& value) {
+        auto field = [&](const char* key, auto& value, Limits limits = {}) {
             auto it = node.find(key);
             if (it == node.end()) return false;
             PathScope scope(m_ctx, key);
             LoadValue(value, *it, m_ctx);
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Vec3>)
+                CheckValueLimits(value, limits, m_ctx);
             return true;
         };
         std::string s;
@@ -165,7 +211,8 @@ private:
         Quat q;
         if (field("position", v)) o.transform().SetLocalPosition(v);
         if (field("rotation", q)) o.transform().SetLocalRotation(q);
-        if (field("scale", v)) o.transform().SetLocalScale(v);
+        // A zero scale cannot be undone (no inverse), a negative one turns shapes inside out.
+        if (field("scale", v, Above(0))) o.transform().SetLocalScale(v);
         if (auto it = node.find("override"); it != node.end()) Overrides(o, *it);
     }
 
@@ -220,7 +267,33 @@ std::string LineColumn(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+// The parser keeps its own stack, but walking and copying a document recurses: a deeper one is
+// refused before it is parsed. Returns the byte that opens one level too many, or npos.
+size_t TooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
 bool ParseText(const std::string& text, const std::string& label, Json& out) {
+    if (const size_t at = TooDeep(text); at != std::string::npos) {
+        LogError("{}: malformed JSON at {}: lists and objects nested deeper than {} levels", label,
+                 LineColumn(text, at), kMaxJsonDepth);
+        return false;
+    }
     try {
         out = Json::parse(text);
         return true;
@@ -260,9 +333,11 @@ void Includes(Builder& b, FileContext& ctx, const Json& doc, std::vector<GameObj
     for (size_t i = 0; i < it->size(); ++i) {
         PathScope s(ctx, std::to_string(i));
         std::string file;
-        LoadString(file, (*it)[i], ctx);
+        LoadAssetPath(file, (*it)[i], ctx);
         if (std::find(stack.begin(), stack.end(), file) != stack.end())
             ctx.Fail("'" + file + "' includes itself");
+        if (stack.size() >= static_cast<size_t>(kMaxObjectDepth))
+            ctx.Fail(fmt::format("includes nested deeper than {} levels", kMaxObjectDepth));
         Json inner;
         if (!ReadJsonFile(file, inner)) ctx.Fail("included file '" + file + "' is unreadable");
         // The included file's errors name that file and paths from its own root; the outer
@@ -290,15 +365,40 @@ void Includes(Builder& b, FileContext& ctx, const Json& doc, std::vector<GameObj
 
 }  // namespace
 
-bool ReadJsonFile(const std::string& file, Json& out) {
-    std::ifstream in(Assets::FilePath(file), std::ios::binary);
+namespace {
+
+// The whole file, or false after one line naming it.
+bool ReadText(const std::string& path, const std::string& label, std::string& text) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
-        LogError("{}: missing file (under {})", file, Assets::Root());
+        LogError("{}: missing file (under {})", label, Assets::Root());
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseText(ss.str(), file, out);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxSceneFileBytes) {
+        LogError("{}: too large ({} bytes; a scene or template file holds at most {} MiB)", label,
+                 size, kMaxSceneFileBytes >> 20);
+        return false;
+    }
+    text.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    if (!in) {
+        LogError("{}: could not be read", label);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadJsonFile(const std::string& file, Json& out) {
+    if (!Assets::IsAssetPath(file)) {
+        LogError("'{}' is not a path inside the assets folder", Excerpt(file));
+        return false;
+    }
+    std::string text;
+    return ReadText(Assets::FilePath(file), file, text) && ParseText(text, file, out);
 }
 
 bool BuildFromJson(World& world, const Json& doc, const std::string& label,
@@ -348,11 +448,9 @@ static std::unique_ptr<Asset> LoadPrefab(const std::string& fullPath) {
         const Model* model = Assets::Load<Model>(path);
         return model ? TemplateFromModel(*model, path.substr(path.rfind('/') + 1)) : nullptr;
     }
-    std::ifstream in(fullPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
     Json doc;
-    if (!ParseText(ss.str(), label, doc)) return nullptr;
+    if (!ReadText(fullPath, label, text) || !ParseText(text, label, doc)) return nullptr;
     World& world = World::Templates();
     FileContext ctx(label);
     Builder b(world, ctx);

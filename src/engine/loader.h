@@ -17,12 +17,18 @@
 #pragma once
 
 #include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace jl {
+
+// Limits of scene and template files; a file past one is refused, naming where.
+inline constexpr size_t kMaxSceneFileBytes = 64 << 20;
+inline constexpr int kMaxJsonDepth = 256;    // nested lists and objects in one file
+inline constexpr int kMaxObjectDepth = 100;  // levels of children, templates' included
 
 class World;
 class GameObject;

@@ -49,6 +49,13 @@ LogCapture::~LogCapture() {
     g_capture = m_previous;
 }
 
+std::string Excerpt(std::string_view text, size_t max) {
+    if (text.size() <= max) return std::string(text);
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
 int LogCapture::Count(std::string_view text) const {

@@ -128,6 +128,16 @@ void LoadFloat(float& v, const Json& j, LoadContext& c) {
     if (!std::isfinite(v)) c.Fail("value is not a finite number");
 }
 
+void CheckLimits(double v, const Limits& l, LoadContext& c) {
+    const bool low = l.minExcluded ? !(v > l.min) : !(v >= l.min);
+    if (!low && v <= l.max) return;
+    const std::string range =
+        l.minExcluded && std::isinf(l.max) ? fmt::format("above {}", l.min)
+        : std::isinf(l.max)                 ? fmt::format("at least {}", l.min)
+                                            : fmt::format("{} to {}", l.min, l.max);
+    c.Fail(fmt::format("value {} is out of range ({})", v, range));
+}
+
 void LoadString(std::string& v, const Json& j, LoadContext& c) {
     if (!j.is_string()) c.Fail("wrong type: expected a string, got " + JsonTypeName(j));
     v = j.get<std::string>();
@@ -207,6 +217,8 @@ void LoadArg(Arg& v, const Json& j, LoadContext& c) {
 void LoadAssetPath(std::string& path, const Json& j, LoadContext& c) {
     if (!j.is_string()) c.Fail("wrong type: expected an asset path, got " + JsonTypeName(j));
     path = j.get<std::string>();
+    if (!Assets::IsAssetPath(path))
+        c.Fail("'" + Excerpt(path) + "' is not a path inside the assets folder");
 }
 
 void LoadReference(const Json& j, LoadContext& ctx, std::function<void(GameObject&)> resolve) {

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
 
 #include "engine/replay_text.h"
 #include "platform/log.h"
@@ -25,9 +24,8 @@ using replay_text::ParseFloat;
 using replay_text::ParseInt;
 using replay_text::SplitWord;
 
-// Large enough for days of play, small enough that counts never overflow.
-constexpr int64_t kMaxFrames = int64_t(1) << 40;
 constexpr float kMaxFrameTime = 10;
+
 
 bool ParseFrameTime(std::string_view w, float& dt) {
     return ParseFloat(w, dt) && dt >= 0 && dt <= kMaxFrameTime;
@@ -37,19 +35,20 @@ bool ParseFrameTime(std::string_view w, float& dt) {
 bool ParseRunLine(std::string_view rest, InputTimeline::Run& run, std::string& why) {
     const std::string_view dtWord = SplitWord(rest);
     if (!ParseFrameTime(dtWord, run.dt)) {
-        why = fmt::format("bad frame time '{}' (seconds, 0 to {})", dtWord, kMaxFrameTime);
+        why = fmt::format("bad frame time '{}' (seconds, 0 to {})", Excerpt(dtWord), kMaxFrameTime);
         return false;
     }
     run.count = 1;
     if (rest.empty()) return true;
     const std::string_view countWord = SplitWord(rest);
     if (countWord.size() < 2 || countWord[0] != 'x' || !ParseInt(countWord.substr(1), run.count) ||
-        run.count < 1 || run.count > kMaxFrames) {
-        why = fmt::format("bad frame count '{}' (expected xN)", countWord);
+        run.count < 1 || run.count > kMaxInputFrames) {
+        why = fmt::format("bad frame count '{}' (expected xN, N from 1 to {})", Excerpt(countWord),
+                          kMaxInputFrames);
         return false;
     }
     if (!rest.empty()) {
-        why = fmt::format("unexpected '{}'", rest);
+        why = fmt::format("unexpected '{}'", Excerpt(rest));
         return false;
     }
     return true;
@@ -61,25 +60,18 @@ bool ParseHeaderLine(std::string_view key, std::string_view rest, InputTimeline&
         t.build = std::string(rest);
         return true;
     }
-    if (key == "scene") {
-        if (rest.empty()) {
-            why = "scene: missing name";
-            return false;
-        }
-        t.scene = std::string(rest);
-        return true;
-    }
+    if (key == "scene") return replay_text::ParseSceneName(rest, t.scene, why);
     if (key == "seed") {
         uint64_t seed = 0;
         if (!ParseInt(rest, seed)) {
-            why = fmt::format("bad seed '{}'", rest);
+            why = fmt::format("bad seed '{}'", Excerpt(rest));
             return false;
         }
         t.seed = seed;
         return true;
     }
     if (key == "screen") return replay_text::ParseScreen(rest, t.screenWidth, t.screenHeight, why);
-    why = fmt::format("unknown line '{}'", key);
+    why = fmt::format("unknown line '{}'", Excerpt(key));
     return false;
 }
 
@@ -96,7 +88,7 @@ std::optional<InputTimeline> ParseReplay(std::string_view text, std::string* err
         if (error) *error = std::move(message);
         return std::nullopt;
     };
-    if (std::string why; !replay_text::CheckText(text, why)) return fail(why);
+    if (std::string why; !replay_text::CheckText(text, kMaxInputLineBytes, why)) return fail(why);
     Lines lines(text);
     std::string_view line;
     if (!lines.Next(line)) return fail("line 1: empty file (expected 'jalan-replay 1')");
@@ -133,7 +125,8 @@ std::optional<InputTimeline> ParseReplay(std::string_view text, std::string* err
             InputTimeline::Run run;
             if (!ParseRunLine(rest, run, why)) return bad(why);
             frames += run.count;
-            if (frames > kMaxFrames) return bad("too many frames");
+            if (frames > kMaxInputFrames)
+                return bad(fmt::format("more than {} frames", kMaxInputFrames));
             t.runs.push_back(std::move(run));
             inFrames = true;
         } else if (key == "e") {
@@ -144,15 +137,17 @@ std::optional<InputTimeline> ParseReplay(std::string_view text, std::string* err
         } else if (key == "end") {
             int64_t count = -1;
             if (!ParseInt(rest, count) || count < 0)
-                return bad(fmt::format("bad frame count '{}'", rest));
+                return bad(fmt::format("bad frame count '{}'", Excerpt(rest)));
             if (count != frames)
                 return bad(fmt::format("the end line counts {} frames but {} were recorded", count,
                                        frames));
             ended = true;
         } else if (inFrames) {
-            return bad(fmt::format("unknown line '{}'", key));
+            return bad(fmt::format("unknown line '{}'", Excerpt(key)));
         } else if (!ParseHeaderLine(key, rest, t, why)) {
             return bad(why);
+        } else if (key == "scene") {
+            t.sceneLine = no;
         }
     }
     if (!ended)
@@ -163,16 +158,23 @@ std::optional<InputTimeline> ParseReplay(std::string_view text, std::string* err
 
 std::optional<InputTimeline> LoadInputFile(const std::string& path, bool script) {
     const char* what = script ? "input script" : "recording";
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         LogError("Cannot open {} {}", what, path);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxInputFileBytes) {
+        LogError("Refused {} {}: too large ({} bytes, at most {} MiB)", what, path, size,
+                 kMaxInputFileBytes >> 20);
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(text.data(), size);
     std::string error;
     std::optional<InputTimeline> t =
-        script ? ParseInputScript(text.str(), &error) : ParseReplay(text.str(), &error);
+        script ? ParseInputScript(text, &error) : ParseReplay(text, &error);
     if (!t) LogError("Refused {} {}: {}", what, path, error);
     return t;
 }

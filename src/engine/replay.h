@@ -24,6 +24,12 @@ namespace jl {
 inline constexpr int kReplayFormatVersion = 1;
 inline constexpr std::string_view kReplayMagic = "jalan-replay";
 
+// Limits of recordings and scripts; a file past one is refused, naming the line.
+inline constexpr int64_t kMaxInputFrames = 24 * 3600 * 60;  // a day at 60 frames a second
+inline constexpr size_t kMaxInputFileBytes = 64 << 20;
+inline constexpr size_t kMaxInputLineBytes = 4096;
+inline constexpr int64_t kMaxScriptEvents = 100'000;  // input events a script expands into
+
 struct InputTimeline {
     // `count` frames of `dt` seconds each; `events` arrive in the first of them.
     struct Run {
@@ -32,6 +38,7 @@ struct InputTimeline {
         std::vector<InputEvent> events;
     };
     std::optional<std::string> scene;
+    int sceneLine = 0;  // the line that named the scene
     std::optional<uint64_t> seed;
     std::string build;  // Application::version() of the recording run ("" for scripts)
     // Mouse and touch positions are pixels of a screen of this size (scaled to the real one).

@@ -17,7 +17,6 @@ using replay_text::SplitWord;
 using replay_text::Trim;
 using T = InputEvent::Type;
 
-constexpr int64_t kMaxScriptFrame = 100'000'000;  // about 19 days at 60 frames a second
 
 // Within one frame releases go first, so "press l" at frames 10 and 11 gives two presses.
 enum class Slot { Release, Other };
@@ -46,33 +45,35 @@ public:
         if (word == "screen")
             return replay_text::ParseScreen(rest, m_t.screenWidth, m_t.screenHeight, why);
         if (word == "scene") {
-            if (rest.empty()) return Fail(why, "scene: missing name");
-            m_t.scene = std::string(rest);
-            return true;
+            m_t.sceneLine = line;
+            return replay_text::ParseSceneName(rest, m_t.scene, why);
         }
         if (word == "seed") {
             uint64_t seed = 0;
-            if (!ParseInt(rest, seed)) return Fail(why, fmt::format("bad seed '{}'", rest));
+            if (!ParseInt(rest, seed))
+                return Fail(why, fmt::format("bad seed '{}'", Excerpt(rest)));
             m_t.seed = seed;
             return true;
         }
         if (word == "frame_time") {
             if (!ParseFloat(rest, m_dt) || m_dt <= 0 || m_dt > 1)
                 return Fail(why,
-                            fmt::format("bad frame time '{}' (seconds, above 0 up to 1)", rest));
+                            fmt::format("bad frame time '{}' (seconds, above 0 up to 1)",
+                                        Excerpt(rest)));
             return true;
         }
         if (word == "frames") {
             int64_t n = 0;
-            if (!ParseInt(rest, n) || n < 1 || n > kMaxScriptFrame)
-                return Fail(why, fmt::format("bad frame count '{}'", rest));
+            if (!ParseInt(rest, n) || n < 1 || n > kMaxInputFrames)
+                return Fail(why, fmt::format("bad frame count '{}' (1 to {})", Excerpt(rest),
+                                             kMaxInputFrames));
             m_frames = n;
             m_framesLine = line;
             return true;
         }
         return Fail(why, fmt::format("unknown statement '{}' (expected at, from, screen, scene, "
                                      "seed, frame_time or frames)",
-                                     word));
+                                     Excerpt(word)));
     }
 
     std::optional<InputTimeline> Finish(std::string& why) {
@@ -111,19 +112,24 @@ private:
         return false;
     }
 
-    static bool Frame(std::string_view w, int64_t& frame) {
-        return ParseInt(w, frame) && frame >= 0 && frame <= kMaxScriptFrame;
+    // A frame number; one past the limit is named as such.
+    static bool Frame(std::string_view w, int64_t& frame, const char* usage, std::string& why) {
+        if (!ParseInt(w, frame) || frame < 0) return Fail(why, usage);
+        if (frame > kMaxInputFrames)
+            return Fail(why, fmt::format("frame {} is past the last a script may use ({})", frame,
+                                         kMaxInputFrames));
+        return true;
     }
 
     // "at frame N ACTION" or "from frame A to B ACTION".
     bool TimedStatement(bool range, std::string_view rest, std::string& why) {
+        const char* usage = range ? "expected 'from frame A to B ...'" : "expected 'at frame N ...'";
         int64_t first = 0, last = 0;
-        if (SplitWord(rest) != "frame" || !Frame(SplitWord(rest), first))
-            return Fail(why,
-                        range ? "expected 'from frame A to B ...'" : "expected 'at frame N ...'");
+        if (SplitWord(rest) != "frame") return Fail(why, usage);
+        if (!Frame(SplitWord(rest), first, usage, why)) return false;
         if (range) {
-            if (SplitWord(rest) != "to" || !Frame(SplitWord(rest), last))
-                return Fail(why, "expected 'from frame A to B ...'");
+            if (SplitWord(rest) != "to") return Fail(why, usage);
+            if (!Frame(SplitWord(rest), last, usage, why)) return false;
             if (last < first)
                 return Fail(why, fmt::format("frame {} comes before {}", last, first));
         }
@@ -135,6 +141,11 @@ private:
             last = first + frames - 1;
         }
         m_starts.push_back({first, Slot::Other, m_line, {}});
+        const int64_t events = action == "drag"    ? last - first + 2  // down, moves, up
+                               : action == "click" ? 3
+                               : action == "accel" || action == "event" ? 1
+                                                   : 2;
+        if (!Budget(events, why)) return false;
         if (action == "press" || action == "hold") {
             if ((action == "hold") != range)
                 return Fail(why, range ? "use 'hold' with 'from frame … to …'"
@@ -158,7 +169,7 @@ private:
         }
         return Fail(why, fmt::format("unknown action '{}' (expected press, hold, touch, drag, "
                                      "click, accel or event)",
-                                     action));
+                                     Excerpt(action)));
     }
 
     static bool TakeDuration(std::string_view& rest, int64_t& frames, std::string& why) {
@@ -167,8 +178,9 @@ private:
         std::string_view tail = rest.substr(at + 5);
         const std::string_view count = SplitWord(tail);
         if (tail != "frames" && tail != "frame") return true;  // part of a name, not a duration
-        if (!ParseInt(count, frames) || frames < 1 || frames > kMaxScriptFrame)
-            return Fail(why, fmt::format("bad duration '{}' (whole frames, at least 1)", count));
+        if (!ParseInt(count, frames) || frames < 1 || frames > kMaxInputFrames)
+            return Fail(why,
+                        fmt::format("bad duration '{}' (whole frames, at least 1)", Excerpt(count)));
         rest = Trim(rest.substr(0, at));
         return true;
     }
@@ -212,6 +224,7 @@ private:
             Add(last + 1, InputEvent::JoystickButton(joystick, button, false));
             return true;
         }
+        if (!IsKeyName(lower)) return Fail(why, fmt::format("unknown key '{}'", Excerpt(lower)));
         Add(first, InputEvent::Key(lower, true));
         Add(last + 1, InputEvent::Key(lower, false));
         return true;
@@ -259,6 +272,14 @@ private:
         }
     }
 
+    // Statements are checked against the event budget before they expand, so a long drag is
+    // refused at its line instead of filling memory.
+    bool Budget(int64_t events, std::string& why) {
+        m_budget += events;
+        if (m_budget <= kMaxScriptEvents) return true;
+        return Fail(why, fmt::format("the script makes more than {} input events", kMaxScriptEvents));
+    }
+
     void Add(int64_t frame, InputEvent e) {
         const bool release = e.type == T::KeyUp || e.type == T::TouchUp || e.type == T::MouseUp ||
                              e.type == T::JoystickButtonUp;
@@ -273,6 +294,7 @@ private:
     std::vector<TimedEvent> m_events;
     std::vector<TimedEvent> m_starts;  // first frame of each timed statement, for checks
     std::vector<TouchSpan> m_touches;
+    int64_t m_budget = 0;  // events the statements so far expand into
 };
 
 }  // namespace
@@ -283,7 +305,7 @@ std::optional<InputTimeline> ParseInputScript(std::string_view text, std::string
         if (error) *error = std::move(message);
         return std::nullopt;
     };
-    if (!replay_text::CheckText(text, why)) return fail(why);
+    if (!replay_text::CheckText(text, kMaxInputLineBytes, why)) return fail(why);
     replay_text::Lines lines(text);
     ScriptCompiler script;
     std::string_view line;

@@ -3,9 +3,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace jl::replay_text {
@@ -64,18 +66,40 @@ inline bool ParseFloat(std::string_view w, float& out) {
 }
 
 // Both formats are plain text: a stray control byte means a binary or damaged file, named by
-// its offset before any line is read.
-inline bool CheckText(std::string_view text, std::string& why) {
+// its offset before any line is read; so is a line too long for a person to have written.
+inline bool CheckText(std::string_view text, size_t maxLine, std::string& why) {
     int line = 1;
+    size_t lineStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') ++line;
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        } else if (i - lineStart >= maxLine) {
+            why = fmt::format("line {}: longer than {} bytes", line, maxLine);
+            return false;
+        }
         if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') {
             why = fmt::format("byte {} (line {}): not a text file (control byte 0x{:02x})", i, line,
                               c);
             return false;
         }
     }
+    return true;
+}
+
+// "scene NAME": a scene under the assets folder.
+inline bool ParseSceneName(std::string_view rest, std::optional<std::string>& scene,
+                           std::string& why) {
+    if (rest.empty()) {
+        why = "scene: missing name";
+        return false;
+    }
+    if (!Assets::IsAssetPath(rest)) {
+        why = fmt::format("scene: '{}' is not a scene name", Excerpt(rest));
+        return false;
+    }
+    scene = std::string(rest);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Procedural meshes and the mesh asset loader. Triangles are wound clockwise seen from their
 // front, so cross(b - a, c - a) points out of the front face.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -102,7 +103,7 @@ std::unique_ptr<Mesh> Mesh::Box(Vec3 size) {
 }
 
 std::unique_ptr<Mesh> Mesh::Cylinder(float radius, float height, int sides) {
-    sides = std::max(sides, 3);
+    sides = std::clamp(sides, 3, kMaxMeshSegments);
     auto m = std::make_unique<Mesh>();
     Builder b(*m);
     const float hy = height * 0.5f;
@@ -132,8 +133,8 @@ std::unique_ptr<Mesh> Mesh::Cylinder(float radius, float height, int sides) {
 }
 
 std::unique_ptr<Mesh> Mesh::Sphere(float radius, int rings, int sectors) {
-    rings = std::max(rings, 2);
-    sectors = std::max(sectors, 3);
+    rings = std::clamp(rings, 2, kMaxMeshSegments);
+    sectors = std::clamp(sectors, 3, kMaxMeshSegments);
     auto m = std::make_unique<Mesh>();
     Builder b(*m);
     for (int r = 0; r <= rings; ++r) {
@@ -160,7 +161,7 @@ std::unique_ptr<Mesh> Mesh::Sphere(float radius, int rings, int sectors) {
 }
 
 std::unique_ptr<Mesh> Mesh::Plane(Vec2 size, int cells) {
-    cells = std::max(cells, 1);
+    cells = std::clamp(cells, 1, kMaxMeshSegments);
     auto m = std::make_unique<Mesh>();
     Builder b(*m);
     const auto n = static_cast<float>(cells);
@@ -223,9 +224,9 @@ std::unique_ptr<Mesh> Mesh::Strip(const std::vector<Vec3>& input, float width, b
 void ProceduralMesh::Reflect(TypeBuilder<ProceduralMesh>& b) {
     b.Field("shape", &ProceduralMesh::shape)
         .Field("size", &ProceduralMesh::size)
-        .Field("segments", &ProceduralMesh::segments)
+        .Field("segments", &ProceduralMesh::segments, Within(1, kMaxMeshSegments))
         .Field("points", &ProceduralMesh::points)
-        .Field("width", &ProceduralMesh::width)
+        .Field("width", &ProceduralMesh::width, Above(0))
         .Field("closed", &ProceduralMesh::closed)
         .Field("vPerMetre", &ProceduralMesh::vPerMetre);
 }
@@ -312,16 +313,32 @@ std::unique_ptr<Mesh> ProceduralFromJson(const Json& doc, std::string& error) {
         auto it = doc.find(key);
         return it != doc.end() && it->is_number() ? it->get<float>() : def;
     };
+    // Sides, rings and cells: whole numbers up to kMaxMeshSegments, or the mesh is refused.
+    bool countsOk = true;
+    auto count = [&](const char* key, int def) {
+        auto it = doc.find(key);
+        if (it == doc.end()) return def;
+        const double v = it->is_number() ? it->get<double>() : -1;
+        if (v >= 1 && v <= kMaxMeshSegments && v == std::floor(v)) return static_cast<int>(v);
+        if (countsOk)
+            error = fmt::format("\"{}\" must be a whole number from 1 to {}", key,
+                                kMaxMeshSegments);
+        countsOk = false;
+        return def;
+    };
     if (kind == "Box") return Mesh::Box(vec("size", Vec3(1)));
-    if (kind == "Cylinder")
-        return Mesh::Cylinder(num("radius", 0.5f), num("height", 1),
-                              static_cast<int>(num("sides", 24)));
-    if (kind == "Sphere")
-        return Mesh::Sphere(num("radius", 0.5f), static_cast<int>(num("rings", 12)),
-                            static_cast<int>(num("sectors", 24)));
+    if (kind == "Cylinder") {
+        const int sides = count("sides", 24);
+        return countsOk ? Mesh::Cylinder(num("radius", 0.5f), num("height", 1), sides) : nullptr;
+    }
+    if (kind == "Sphere") {
+        const int rings = count("rings", 12), sectors = count("sectors", 24);
+        return countsOk ? Mesh::Sphere(num("radius", 0.5f), rings, sectors) : nullptr;
+    }
     if (kind == "Plane") {
         const Vec3 s = vec("size", Vec3(10, 10, 0));
-        return Mesh::Plane({s.x, s.y}, static_cast<int>(num("cells", 1)));
+        const int cells = count("cells", 1);
+        return countsOk ? Mesh::Plane({s.x, s.y}, cells) : nullptr;
     }
     if (kind == "Quad") {
         const Vec3 s = vec("size", Vec3(1, 1, 0));

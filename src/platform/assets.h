@@ -32,10 +32,12 @@ public:
 
     // Loads (once) the asset of kind T at path; tries each registered extension of T in turn.
     // "file#name" is the part "name" of the container asset "file" (a model's mesh or
-    // material). A missing or unreadable file or part logs one line naming it and returns nullptr.
+    // material). A missing or unreadable file or part, or a path that is not an asset path,
+    // logs one line naming it (and `referrer`, the scene file and place that named it, when
+    // given) and returns nullptr.
     template <class T>
-    static T* Load(std::string_view path) {
-        return static_cast<T*>(LoadAs(typeid(T), path));
+    static T* Load(std::string_view path, std::string_view referrer = {}) {
+        return static_cast<T*>(LoadAs(typeid(T), path, referrer));
     }
     // Adds an asset made by code (procedural meshes, generated textures) under a path.
     template <class T>
@@ -51,12 +53,16 @@ public:
     static void SetRoot(std::string folder);   // --assets option, tests; "" = the packaged one
     static std::string FilePath(std::string_view relative);  // Root()/relative
     static bool Exists(std::string_view relativeFile);
+    // A path that stays inside the asset folder: relative, '/'-separated names, none of them
+    // empty, "." or "..", and no backslash or control byte.
+    static bool IsAssetPath(std::string_view relative);
     static std::vector<std::string> List(std::string_view folder);  // files under Root()/folder
     static void Clear();  // forgets every loaded asset (tests only)
 
 private:
-    static Asset* LoadAs(std::type_index kind, std::string_view path);
-    static Asset* LoadPart(std::type_index kind, std::string_view path, size_t hash);
+    static Asset* LoadAs(std::type_index kind, std::string_view path, std::string_view referrer);
+    static Asset* LoadPart(std::type_index kind, std::string_view path, size_t hash,
+                           std::string_view referrer);
     static Asset* AddAs(std::type_index kind, std::string path, std::unique_ptr<Asset> asset);
 };
 

@@ -60,6 +60,10 @@ struct InputEvent {
 // "joystick_button_down 1 10", "accel 0.5 -0.8 0"; Parse reads what Format writes (numbers
 // printed so they read back exactly) and explains a refusal in *error.
 std::string FormatInputEvent(const InputEvent& e);
+// A keyboard key's name as the input service knows it (any case): one printable character, or
+// a named key ("left shift", "f11", "[0]", "page up" …). A recording or script naming another
+// is refused, so a typo cannot make a scripted run quietly press nothing.
+bool IsKeyName(std::string_view name);
 bool ParseInputEvent(std::string_view line, InputEvent& out, std::string* error = nullptr);
 
 class InputEvents {

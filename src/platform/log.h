@@ -26,6 +26,10 @@ void LogError(fmt::format_string<Args...> f, Args&&... args) {
     LogLine(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
 }
 
+// At most `max` bytes of text for quoting in a log line, cut with "..." (a whole line of a file
+// can be megabytes long).
+std::string Excerpt(std::string_view text, size_t max = 60);
+
 struct LoggedLine {
     LogLevel level;
     std::string text;

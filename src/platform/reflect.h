@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -40,6 +41,8 @@ public:
                                 std::function<void(GameObject&)> resolve) = 0;
     virtual void PushPath(const std::string& segment) = 0;
     virtual void PopPath() = 0;
+    // "file: /json/path", for lines that are logged without failing the load.
+    virtual std::string Where() const = 0;
 };
 
 // While instantiating: maps originals inside the copied subtree to their copies.
@@ -247,7 +250,7 @@ struct Codec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
         if (j.is_null()) return;
         std::string path;
         LoadAssetPath(path, j, c);
-        v = Assets::Load<T>(path);
+        v = Assets::Load<T>(path, c.Where());
     }
 };
 
@@ -257,6 +260,27 @@ class StructBuilder;
 template <class S>
 struct Codec<S, std::enable_if_t<std::is_class_v<S> &&
                                  requires(StructBuilder<S>& b) { S::Reflect(b); }>>;
+
+// The numbers a field accepts (each number of a vector field); one outside is refused at load
+// with the field named. Declared with the field: .Field("mass", &Rigidbody::mass, Above(0)).
+struct Limits {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minExcluded = false;
+};
+constexpr Limits Above(double min) { return {min, std::numeric_limits<double>::infinity(), true}; }
+constexpr Limits AtLeast(double min) { return {min, std::numeric_limits<double>::infinity(), false}; }
+constexpr Limits Within(double min, double max) { return {min, max, false}; }
+
+void CheckLimits(double value, const Limits& limits, LoadContext& ctx);
+template <class V>
+void CheckValueLimits(const V& v, const Limits& limits, LoadContext& ctx) {
+    if constexpr (std::is_arithmetic_v<V>) {
+        CheckLimits(static_cast<double>(v), limits, ctx);
+    } else {
+        for (int i = 0; i < V::length(); ++i) CheckLimits(static_cast<double>(v[i]), limits, ctx);
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 struct FieldInfo {
@@ -323,6 +347,16 @@ public:
             }});
         return *this;
     }
+    template <class V>
+    FieldsBuilder& Field(std::string name, V O::*member, Limits limits) {
+        Field(std::move(name), member);
+        m_out.back().load = [member, limits](void* o, const Json& j, LoadContext& c) {
+            V& v = static_cast<O*>(o)->*member;
+            LoadValue(v, j, c);
+            CheckValueLimits(v, limits, c);
+        };
+        return *this;
+    }
 
 private:
     std::vector<FieldInfo>& m_out;
@@ -366,6 +400,11 @@ public:
     template <class R>
     TypeBuilder& Field(std::string name, R T::*member) {
         FieldsBuilder<T>::Field(std::move(name), member);
+        return *this;
+    }
+    template <class R>
+    TypeBuilder& Field(std::string name, R T::*member, Limits limits) {
+        FieldsBuilder<T>::Field(std::move(name), member, limits);
         return *this;
     }
 

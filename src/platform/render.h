@@ -157,6 +157,9 @@ class MeshFilter : public Component {
 
 // Builds its object's mesh from a shape description when the object is created, so scene files
 // can place roads and other shapes without mesh files. The mesh belongs to this component.
+// Sides, sectors or cells of a built shape: a mesh of this many still fits a frame's budget.
+inline constexpr int kMaxMeshSegments = 1024;
+
 enum class MeshShape { Box, Cylinder, Sphere, Plane, Quad, Strip };
 
 class ProceduralMesh : public Component {

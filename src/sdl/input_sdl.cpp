@@ -311,7 +311,7 @@ void HandleSdlEvent(const SDL_Event& ev) {
         case SDL_KEYUP: {
             if (ev.key.repeat) return;
             const std::string name = SdlKeyName(ev.key.keysym.sym);
-            if (!name.empty())
+            if (IsKeyName(name))  // keys the game has no name for (media keys …) are let be
                 InputEvents::PushDevice(InputEvent::Key(name, ev.type == SDL_KEYDOWN));
             return;
         }

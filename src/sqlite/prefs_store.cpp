@@ -368,6 +368,15 @@ std::optional<std::string> MoveAside(const std::string& path, std::string& error
     return aside;
 }
 
+// A store file of no bytes whose write-ahead log holds nothing either: whatever it held is gone
+// (a disk that filled up, a copy cut short), so it is treated as a bad file.
+bool IsEmptyStore(const std::string& path) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) != 0 || ec) return false;
+    const uintmax_t wal = fs::file_size(path + "-wal", ec);
+    return ec || wal == 0;
+}
+
 bool SameValue(int a, int b) {
     return a == b;
 }
@@ -516,7 +525,10 @@ private:
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
         OpenFailure failure;
-        m_connection = Connection::Open(path, loaded, failure);
+        if (IsEmptyStore(path))  // SQLite would take it for a new store and say nothing
+            failure = {true, "the file is empty"};
+        else
+            m_connection = Connection::Open(path, loaded, failure);
         if (!m_connection && failure.corrupt) {
             std::string moveError;
             const std::optional<std::string> aside = MoveAside(path, moveError);

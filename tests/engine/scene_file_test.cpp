@@ -95,9 +95,17 @@ TEST_F(SceneFiles, InstantiateMakesIndependentDeepCopies) {
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Widget").size(), 2u);
 }
 
+// `children` nested `levels` deep, each level one object.
+std::string NestedChildren(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) text += R"({"children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
 TEST_F(SceneFiles, BadFilesFailWholeWithOneLineNamingFilePathAndFault) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* message;
     };
     const Case cases[] = {
@@ -121,15 +129,78 @@ TEST_F(SceneFiles, BadFilesFailWholeWithOneLineNamingFilePathAndFault) {
          "test/engine/bad_include.json: /objects/0/components/0/type: unknown component 'NoSuchThing'"},
         {R"({"objects": [{"template": "test/engine/none"}]})",
          "bad.json: /objects/0/template: template 'test/engine/none' could not be loaded"},
+        // Templates that contain themselves, directly or through another.
+        {R"({"objects": [{"template": "test/engine/self_template"}]})",
+         "test/engine/self_template.json: /object/children/0/template: template "
+         "'test/engine/self_template' contains itself "
+         "(test/engine/self_template > test/engine/self_template)"},
+        {R"({"objects": [{"template": "test/engine/loop_a"}]})",
+         "test/engine/loop_b.json: /object/template: template 'test/engine/loop_a' contains "
+         "itself (test/engine/loop_a > test/engine/loop_b > test/engine/loop_a)"},
+        // Nesting that would overflow the stack of a recursive reader.
+        {NestedChildren(20000), "bad.json: malformed JSON at line 1, column"},
+        {NestedChildren(20000), "lists and objects nested deeper than 256 levels"},
+        {NestedChildren(101),
+         "bad.json: /objects/0/children/0/children/0/.../children/0/children/0/children/0: "
+         "children nested deeper than 100 levels"},
+        {NestedChildren(101), "children nested deeper than 100 levels"},
+        // Absurd numbers.
+        {R"({"objects": [{"components": [{"type": "ProceduralMesh", "shape": "Sphere", "segments": 2147483647}]}]})",
+         "bad.json: /objects/0/components/0/segments: value 2147483647 is out of range (1 to 1024)"},
+        {R"({"objects": [{"scale": [1, 0, 1]}]})",
+         "bad.json: /objects/0/scale: value 0 is out of range (above 0)"},
+        {R"({"objects": [{"scale": [-1, 1, 1]}]})",
+         "bad.json: /objects/0/scale: value -1 is out of range (above 0)"},
+        {R"({"objects": [{"components": [{"type": "SphereCollider", "radius": 0}]}]})",
+         "bad.json: /objects/0/components/0/radius: value 0 is out of range (above 0)"},
+        {R"({"objects": [{"components": [{"type": "Rigidbody", "mass": -5}]}]})",
+         "bad.json: /objects/0/components/0/mass: value -5 is out of range (above 0)"},
+        {R"({"objects": [{"components": [{"type": "WheelCollider", "radius": 0}]}]})",
+         "bad.json: /objects/0/components/0/radius: value 0 is out of range (above 0)"},
+        // Paths that would leave the assets folder.
+        {R"({"include": ["../../../etc/passwd"]})",
+         "bad.json: /include/0: '../../../etc/passwd' is not a path inside the assets folder"},
+        {R"({"objects": [{"template": "/etc/passwd"}]})",
+         "bad.json: /objects/0/template: '/etc/passwd' is not a path inside the assets folder"},
+        {R"({"objects": [{"components": [{"type": "MeshFilter", "mesh": "mesh/../../x"}]}]})",
+         "bad.json: /objects/0/components/0/mesh: 'mesh/../../x' is not a path inside the assets "
+         "folder"},
     };
     for (const Case& c : cases) {
         const size_t before = run.world().objects().size();
         LogCapture cap;
-        EXPECT_FALSE(Load(c.json)) << c.json;
-        ASSERT_GE(cap.lines().size(), 1u) << c.json;
-        EXPECT_NE(cap.lines().back().text.find(c.message), std::string::npos)
-            << "got: " << cap.lines().back().text;
+        EXPECT_FALSE(Load(c.json)) << c.json.substr(0, 200);
+        ASSERT_GE(cap.lines().size(), 1u) << c.json.substr(0, 200);
+        EXPECT_TRUE(cap.Contains(c.message))
+            << "expected: " << c.message << "\ngot: " << cap.lines().back().text;
+        for (const LoggedLine& line : cap.lines()) EXPECT_LT(line.text.size(), 400u) << line.text;
         EXPECT_EQ(run.world().objects().size(), before) << "a half-loaded scene stayed: " << c.json;
+    }
+}
+
+// A missing asset leaves its field empty (the scene goes on) and the line names the scene file
+// and the place that asked for it.
+TEST_F(SceneFiles, MissingAssetsAreLoggedWithTheFileAndPlaceThatNamedThem) {
+    struct Case {
+        const char* component;
+        const char* field;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"MeshFilter", "mesh", "mesh/no_such_mesh"},
+        {"Image", "sprite", "Livery/no_such_picture"},
+        {"AudioSource", "clip", "sounds/no_such_sound"},
+    };
+    for (const Case& c : cases) {
+        LogCapture cap;
+        const std::string json = fmt::format(
+            R"({{"objects": [{{"name": "x"}}, {{"components": [{{"type": "{}", "{}": "{}"}}]}}]}})",
+            c.component, c.field, c.path);
+        EXPECT_TRUE(Load(json)) << json;
+        EXPECT_EQ(cap.Count(fmt::format("missing asset '{}'", c.path)), 1) << json;
+        EXPECT_TRUE(cap.Contains(
+            fmt::format("named at bad.json: /objects/1/components/0/{}", c.field)))
+            << (cap.lines().empty() ? "no line" : cap.lines().back().text);
     }
 }
 

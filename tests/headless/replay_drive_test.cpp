@@ -3,9 +3,13 @@
 // state hash, and scripted HUD touches work the lamps and the parking brake.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/game.h"
 #include "engine/engine.h"
@@ -293,4 +297,73 @@ TEST(ReplayCommandLine, BadInputFilesStopTheRunWithTheReasonLogged) {
     o.frames = 1;
     EXPECT_EQ(jl::RunGame(o), 1);
     EXPECT_TRUE(cap.Contains("Cannot write the recording /nonexistent-dir/x.jrp"));
+}
+
+// Command lines a person or a test harness might get wrong: each is refused before the game
+// starts, with one line naming the fault, and exit code 2.
+TEST(ReplayCommandLine, RefusedCommandLinesExitWithCode2NamingTheFault) {
+    const std::string missingScene = TempPath("cli_missing_scene.jrp");
+    WriteFile(missingScene, "jalan-replay 1\nbuild 0.1.0\nscene NoSuchScene\nseed 1\nf 0.1\nend 1\n");
+    const std::string escapingScript = TempPath("cli_escaping.txt");
+    WriteFile(escapingScript, "# try to leave the assets\nscene ../../../etc/x\n");
+    struct Case {
+        const char* what;
+        void (*set)(jl::GameOptions&, const std::string& replay, const std::string& script);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nan frame time", [](auto& o, auto&, auto&) { o.frameTime = std::nanf(""); },
+         "--frame-time nan: seconds above 0, at most 1"},
+        {"infinite frame time", [](auto& o, auto&, auto&) { o.frameTime = INFINITY; },
+         "--frame-time inf: seconds above 0, at most 1"},
+        {"negative frame time", [](auto& o, auto&, auto&) { o.frameTime = -0.5f; },
+         "--frame-time -0.5: seconds above 0, at most 1"},
+        {"negative frames", [](auto& o, auto&, auto&) { o.frames = -3; }, "--frames -3: 0 or more"},
+        {"zero width", [](auto& o, auto&, auto&) { o.width = 0; },
+         "--width 0 --height 720: pixels from 1 to 16384"},
+        {"scene leaving the assets", [](auto& o, auto&, auto&) { o.scene = "../../x"; },
+         "--scene '../../x': not a scene name"},
+        {"missing scene", [](auto& o, auto&, auto&) { o.scene = "NoSuchScene"; },
+         "--scene NoSuchScene: no such scene (no scenes/NoSuchScene.json under"},
+        {"replay of a missing scene", [](auto& o, auto& replay, auto&) { o.replay = replay; },
+         "Refused recording " + missingScene +
+             ": line 3: scene 'NoSuchScene' does not exist (no scenes/NoSuchScene.json under"},
+        {"script leaving the assets", [](auto& o, auto&, auto& script) { o.script = script; },
+         "Refused input script " + escapingScript +
+             ": line 2: scene: '../../../etc/x' is not a scene name"},
+    };
+    for (const Case& c : cases) {
+        jl::GameOptions o;
+        o.headless = true;
+        o.memoryPrefs = true;
+        o.frames = 1;
+        c.set(o, missingScene, escapingScript);
+        jl::LogCapture cap;
+        EXPECT_EQ(jl::RunGame(o), 2) << c.what;
+        EXPECT_EQ(cap.Count(c.message), 1) << c.what << ": expected " << c.message << "\ngot "
+                                           << (cap.lines().empty() ? "" : cap.lines().back().text);
+    }
+}
+
+// `timeout` and Ctrl-C stop a run that would otherwise go on for ever: the frame in progress
+// ends, the recording is finished and the exit code tells which signal it was.
+TEST(ReplayCommandLine, SigtermAndSigintStopAHeadlessRun) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string recording = TempPath("cli_signal.jrp");
+        jl::GameOptions o;
+        o.headless = true;
+        o.memoryPrefs = true;
+        o.scene = "EngineTest";
+        o.record = recording;  // frames 0: until stopped
+        std::thread stopper([signal] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::raise(signal);
+        });
+        jl::LogCapture cap;
+        EXPECT_EQ(jl::RunGame(o), 128 + signal);
+        stopper.join();
+        EXPECT_TRUE(cap.Contains(fmt::format("Stopped by signal {} after", signal)));
+        std::string error;
+        EXPECT_TRUE(jl::ParseReplay(ReadFile(recording), &error)) << error;
+    }
 }

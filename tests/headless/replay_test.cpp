@@ -227,13 +227,26 @@ TEST(Replay, MalformedTruncatedAndNewerRecordingsAreRefusedNamingTheLine) {
         {head + "f 0.1\ne key_down a\n", "line 6: truncated"},
         {head + "f 0.1\ne key_down a", "line 6: truncated"},
         {head + std::string("f 0.1\n\0\x01garbage\n", 15), "byte 40 (line 5): not a text file"},
+        // A run of months is refused, not capped.
+        {head + "f 0.1 x999999999999\nend 999999999999\n",
+         "line 4: bad frame count 'x999999999999' (expected xN, N from 1 to 5184000)"},
+        {head + "f 0.1 x5184000\nf 0.1\nend 5184001\n", "line 5: more than 5184000 frames"},
+        {head + "f 0.1\ne key_down lft\nend 1\n", "line 5: key_down: unknown key 'lft'"},
+        {head + "f 0.1\ne key_up left shfit\nend 1\n", "line 5: key_up: unknown key 'left shfit'"},
+        {head + "f 0.1\ne key_down " + std::string(5 << 20, 'a') + "\nend 1\n",
+         "line 5: longer than 4096 bytes"},
+        {head + "f 0.1\ne key_down " + std::string(4000, 'a') + "\nend 1\n",
+         "line 5: key_down: unknown key 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...'"},
+        {"jalan-replay 1\nscene ../../x\n", "line 2: scene: '../../x' is not a scene name"},
+        {"jalan-replay 1\nscene /etc/passwd\n", "line 2: scene: '/etc/passwd' is not a scene name"},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(jl::ParseReplay(c.text, &error)) << c.text;
+        EXPECT_FALSE(jl::ParseReplay(c.text, &error)) << c.text.substr(0, 200);
+        EXPECT_LT(error.size(), 200u);
         EXPECT_NE(error.find(c.message), std::string::npos)
             << "text:\n"
-            << c.text << "\nerror: " << error << "\nexpected: " << c.message;
+            << c.text.substr(0, 200) << "\nerror: " << error << "\nexpected: " << c.message;
     }
 }
 
@@ -357,14 +370,28 @@ TEST(InputScript, MistakesAreRefusedNamingTheLine) {
         {"screen 0 0", "line 1: bad screen size"},
         {"frame_time 0", "line 1: bad frame time '0'"},
         {"frames 0", "line 1: bad frame count '0'"},
-        {"at frame 999999999999 press a", "line 1: expected 'at frame N ...'"},
+        {"at frame 999999999999 press a",
+         "line 1: frame 999999999999 is past the last a script may use (5184000)"},
         {"press a at frame 3", "line 1: unknown statement 'press'"},
         {std::string("at frame 1 press a\0b", 20), "byte 18 (line 1): not a text file"},
+        // A drag expands into one event a frame: a long one is refused before it fills memory.
+        {"from frame 0 to 100000000 drag 0,0 to 1280,720",
+         "line 1: frame 100000000 is past the last a script may use (5184000)"},
+        {"at frame 5 press a\nfrom frame 0 to 5000000 drag 0,0 to 1280,720",
+         "line 2: the script makes more than 100000 input events"},
+        {"at frame 3 press lft", "line 1: unknown key 'lft'"},
+        {"from frame 1 to 9 hold Spcae", "line 1: unknown key 'spcae'"},
+        {"at frame 1 event key_down escpae", "line 1: key_down: unknown key 'escpae'"},
+        {"# a line of five megabytes\nat frame 1 press " + std::string(5 << 20, 'x'),
+         "line 2: longer than 4096 bytes"},
+        {"at frame 1 jump" + std::string(3000, '!'), "line 1: unknown action 'jump!!!!!"},
+        {"scene ../../x", "line 1: scene: '../../x' is not a scene name"},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(jl::ParseInputScript(c.script, &error)) << c.script;
+        EXPECT_FALSE(jl::ParseInputScript(c.script, &error)) << c.script.substr(0, 200);
+        EXPECT_LT(error.size(), 200u);
         EXPECT_NE(error.find(c.message), std::string::npos)
-            << c.script << "\nerror: " << error << "\nexpected: " << c.message;
+            << c.script.substr(0, 200) << "\nerror: " << error << "\nexpected: " << c.message;
     }
 }

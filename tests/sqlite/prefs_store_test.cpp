@@ -383,6 +383,7 @@ void PrintTo(const BadStore& bad, std::ostream* os) {
 const BadStore kBadStores[] = {
     {"RandomBytes", [](const std::string& path) { WriteFile(path, RandomBytes(8192, 1)); }},
     {"TextFile", [](const std::string& path) { WriteFile(path, "Currency=10000\n"); }},
+    {"ZeroBytes", [](const std::string& path) { WriteFile(path, ""); }},
     {"ForeignDatabase",
      [](const std::string& path) {
          Exec(path,
