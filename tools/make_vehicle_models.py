@@ -348,11 +348,14 @@ def lorry_model(d, player, kind, doors=(), cab_len=1.9):
         for k in (-0.3, 0.3):
             vs.rounded_box(mesh_of(parts, "Shell", "Paint"), (0, deck_y + radius, centre[2] + k * length),
                            (2 * radius + 0.04, 2 * radius + 0.04, 0.25), radius * 0.9)
-    else:  # a flat bed with low sides, left to the template's own cargo boxes for players
-        if not player:
-            cargo = mesh_of(parts, "Shell", "Cargo")
-            vs.rounded_box(cargo, (0, deck_y, (cab_rear - 0.1 + rear_z) / 2),
-                           (d.width, 0.14, cab_rear - 0.1 - rear_z), 0.03)
+    else:  # a flat bed with drop sides and a headboard
+        cargo = mesh_of(parts, "Shell", "Cargo")
+        zc, length = (cab_rear - 0.1 + rear_z) / 2, cab_rear - 0.1 - rear_z
+        vs.rounded_box(trim, (0, deck_y, zc), (d.width, 0.16, length), 0.03)
+        for s in (1, -1):
+            vs.rounded_box(cargo, (s * (d.width / 2 - 0.03), deck_y + 0.45, zc),
+                           (0.06, 0.75, length), 0.02)
+        vs.rounded_box(cargo, (0, deck_y + 0.6, cab_rear - 0.13), (d.width, 1.05, 0.06), 0.02)
     rear_parts(parts, body, d, deck_y - 0.25, 0.2, 0.12, player, third_y=None)
     # The tail lamps sit on the rear of the chassis, not on the cab.
     for name in ("LampuBelakang", "LampRear", "LampuRetingKiriG", "LampuRetingKananG"):

@@ -1,0 +1,94 @@
+"""Puts each player car's model (assets/vehicles/models/<kind>.glb, written by
+tools/make_vehicle_models.py) on its template: the body, the lamp surfaces, the side doors on
+their hinges and the stock bumpers draw the model's parts; what the model has no part for stays
+as the garage built it.
+
+A make_vehicles.py extension: extend(kind, root) is called with the kind's table and the
+template's root object before it is written.
+"""
+import os
+
+MAT = "vehicles/materials/"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The model's materials and the game's material each one is drawn with ("BODY": the car's own).
+MATERIALS = {"Paint": "BODY", "Glass": "Glass", "Trim": "Trim", "Chrome": "Chrome",
+             "Interior": "Interior", "Cargo": "Cargo", "LampuMati": "LampuMati"}
+LAMPS = ("LampuDepan", "LampuBelakang", "LampuBelakangG", "LampuRetingKiri", "LampuRetingKiriG",
+         "LampuRetingKanan", "LampuRetingKananG")
+DOORS = ("PintuKiri", "PintuDouble1", "PintuDouble2", "PintuKanan")
+# Rear hatches and lids the model shapes itself: their flat stand-in panels go.
+MODELLED_REAR = {"Hatchback": ("PintuAtas",), "Sedan": ("PintuAtas",),
+                 "Minibus": ("PintuAtas",), "Bus": ("PintuAtas",)}
+
+
+def model_parts(path):
+    """{mesh part name: model material} of a .glb, read from its JSON chunk."""
+    import json
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    length = struct.unpack("<I", data[12:16])[0]
+    doc = json.loads(data[20:20 + length])
+    names = [m["name"] for m in doc["materials"]]
+    out = {}
+    for mesh in doc["meshes"]:
+        prims = mesh["primitives"]
+        for p in prims:
+            mat = names[p["material"]]
+            out[mesh["name"] if len(prims) == 1 else mesh["name"] + "/" + mat] = mat
+    return out
+
+
+def drawn(name, model, part, material, body, position=None, oid=None):
+    mat = MATERIALS.get(material, material)
+    o = {"name": name,
+         "components": [{"type": "MeshFilter", "mesh": model + "#" + part},
+                        {"type": "MeshRenderer", "materials": [MAT + (body if mat == "BODY" else mat)]}]}
+    if position:
+        o["position"] = position
+    if oid:
+        o["id"] = oid
+    return o
+
+
+def walk(o):
+    yield o
+    for c in o.get("children", []):
+        yield from walk(c)
+
+
+def extend(kind, root):
+    model = "vehicles/models/" + kind["name"].lower()
+    path = os.path.join(HERE, "models", kind["name"].lower() + ".glb")
+    if not os.path.exists(path):
+        return
+    parts = model_parts(path)
+    view = next(c for c in root["components"] if c["type"] == "VehicleView")
+    body = "Body%d" % view["carID"]
+    by_id = {o["id"]: o for o in walk(root) if "id" in o}
+    by_name = {o["name"]: o for o in walk(root)}
+
+    shell = sorted(p for p in parts if p.startswith("Shell/"))
+    by_name["Body"]["children"] = [drawn(p.split("/")[1], model, p, parts[p], body) for p in shell]
+
+    for lamp in LAMPS:
+        if lamp in parts and lamp in by_id:
+            o = by_id[lamp]
+            o.clear()
+            o.update(drawn(lamp, model, lamp, parts[lamp], body, oid=lamp))
+
+    for door in DOORS:
+        pieces = sorted(p for p in parts if p.startswith(door + "/"))
+        if pieces and door in by_id:
+            hinge = by_id[door]
+            back = [-v for v in hinge["position"]]
+            hinge["children"] = [drawn(p.split("/")[1], model, p, parts[p], body, back)
+                                 for p in pieces]
+    for door in MODELLED_REAR.get(kind["name"], ()):
+        if door in by_id:
+            by_id[door]["children"] = []
+
+    for group, part in (("FrontBumper0", "BumperFront"), ("RearBumper0", "BumperRear")):
+        if part in parts and group in by_id:
+            by_id[group]["children"] = [drawn("Bar", model, part, parts[part], body)]
