@@ -2,26 +2,11 @@
 // allocations of a steady-state frame (counted by a replaced global operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_count.h"
 #include "engine/engine.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -39,14 +24,14 @@ void BM_Frame10kComponents(benchmark::State& state) {
     jl::HeadlessRunner run(1.0f / 60.0f);
     for (int i = 0; i < 10000; ++i) jl::GameObject::Create("o")->AddComponent<Spinner>();
     run.Step(3);  // starts done, lists warm
-    const long before = g_allocations.load();
+    const long before = bench::newCalls.load();
     long frames = 0;
     for (auto _ : state) {
         run.Step(1);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / frames);
+        benchmark::Counter(static_cast<double>(bench::newCalls.load() - before) / frames);
 }
 BENCHMARK(BM_Frame10kComponents)->Unit(benchmark::kMillisecond);
 

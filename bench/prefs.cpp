@@ -4,18 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
+#include "allocation_count.h"
 #include "platform/log.h"
 
 namespace {
-
-// Counts heap allocations, to show that an unchanged Save() makes none.
-std::atomic<long> g_allocations = 0;
 
 std::string StorePath() {
     return (std::filesystem::temp_directory_path() /
@@ -70,9 +66,9 @@ BENCHMARK(BM_SaveOneChangedKey);
 void BM_SaveUnchanged(benchmark::State& state) {
     const std::string path = StorePath();
     OpenFilledStore(path);
-    const long before = g_allocations;
+    const long before = bench::newCalls;
     for (auto _ : state) jl::Prefs::Save();
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(g_allocations - before),
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::newCalls - before),
                                                        benchmark::Counter::kAvgIterations);
     jl::Prefs::Close();
     RemoveStore(path);
@@ -81,16 +77,5 @@ BENCHMARK(BM_SaveUnchanged);
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

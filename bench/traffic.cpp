@@ -13,8 +13,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
+#include "allocation_count.h"
 #include "engine/engine.h"
 #include "engine/loader.h"
 #include "engine/world.h"
@@ -27,7 +27,6 @@
 #include "traffic/traffic_manager.h"
 
 namespace {
-std::atomic<long> g_news{0};
 std::atomic<long> g_mallocs{0};
 }  // namespace
 
@@ -49,17 +48,6 @@ void* realloc(void* p, size_t n) {
 }
 }
 
-void* operator new(std::size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -243,23 +231,23 @@ void ChurnCycles(benchmark::State& state, bool physics) {
     long callNews = 0, callMallocs = 0;
     auto cycle = [&] {
         const auto t0 = Clock::now();
-        const long n0 = g_news, m0 = g_mallocs;
+        const long n0 = bench::newCalls, m0 = g_mallocs;
         jl::GameObject* car = kPooled
                                   ? KORA::RecyclerManager::Spawn("Car1", {3, 0, 40}, jl::kIdentity)
                                   : jl::Instantiate(*c.prefab, {3, 0, 40}, jl::kIdentity);
-        callNews += g_news - n0;
+        callNews += bench::newCalls - n0;
         callMallocs += g_mallocs - m0;
         const auto t1 = Clock::now();
         c.run.Step();
         const auto t2 = Clock::now();
-        const long n1 = g_news, m1 = g_mallocs;
+        const long n1 = bench::newCalls, m1 = g_mallocs;
         if (kPooled) {
             KORA::ObjectPoolingExtentions::Recycle(car);
         } else {
             jl::Destroy(car);
             world.SweepDestroyed();
         }
-        callNews += g_news - n1;
+        callNews += bench::newCalls - n1;
         callMallocs += g_mallocs - m1;
         const auto t3 = Clock::now();
         c.run.Step();

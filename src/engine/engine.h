@@ -23,7 +23,7 @@ struct EngineOptions {
     int width = 1280;
     int height = 720;
     uint64_t seed = 1;
-    std::string prefsPath;  // "" keeps the settings store in memory
+    std::string prefsPath = {};  // "" keeps the settings store in memory
     bool openPrefs = false; // open the settings store at prefsPath (or its default path)
 };
 

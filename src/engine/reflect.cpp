@@ -234,6 +234,7 @@ void LoadReference(const Json& j, LoadContext& ctx, std::function<void(GameObjec
     const std::string name = status == 0 && demangled ? demangled : type;
     std::free(demangled);
     c.Fail("dangling reference: object '" + o.name() + "' has no " + name);
+    __builtin_unreachable();  // Fail is [[noreturn]], which GCC does not see through a virtual call
 }
 
 void LoadStructFields(void* owner, const std::vector<FieldInfo>& fields, const Json& j,

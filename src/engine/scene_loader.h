@@ -34,8 +34,8 @@ private:
         std::string name;
         std::shared_ptr<AsyncLoad> async;
         int stage = 0;
-        nlohmann::json doc;
-        std::vector<GameObject*> roots;
+        nlohmann::json doc = {};
+        std::vector<GameObject*> roots = {};
     };
     World& m_world;
     std::string m_active;

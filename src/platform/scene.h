@@ -223,7 +223,7 @@ private:
 struct WaitAwaitable {
     Routine::Wait wait;
     double seconds = 0;
-    std::function<bool()> condition;
+    std::function<bool()> condition = {};
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}

@@ -45,7 +45,7 @@ TEST_F(CameraScene, JoystickButtonsCycleTheModes) {
     jl::InputEvents::Push({jl::InputEvent::Type::JoystickAdded, 1, 0, {}, "pad one"});
     jl::InputEvents::Push({jl::InputEvent::Type::JoystickAdded, 2, 0, {}, "pad two"});
     run.Step(1);
-    for (const auto [joystick, button] : {std::pair{1, 10}, std::pair{2, 7}}) {
+    for (const auto& [joystick, button] : {std::pair{1, 10}, std::pair{2, 7}}) {
         const int before = Current(cam);
         jl::InputEvents::Push(jl::InputEvent::JoystickButton(joystick, button, true));
         run.Step(1);

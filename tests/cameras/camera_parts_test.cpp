@@ -224,7 +224,7 @@ TEST_F(CinematicScene, FieldOfViewGoals) {
 
 TEST_F(CinematicScene, ZoomGoalFollowsTheVehiclesDistance) {
     StartCinematic();
-    for (const auto [z, goal] : {std::pair{0.0f, 40.0f}, std::pair{-245.0f, 55.0f}}) {
+    for (const auto& [z, goal] : {std::pair{0.0f, 40.0f}, std::pair{-245.0f, 55.0f}}) {
         vehicle->transform().SetPosition({0, 4, z});  // 35 m and 280 m from the near point
         run.Step(600);
         EXPECT_NEAR(camera_->fieldOfView, goal, 0.01f) << z;

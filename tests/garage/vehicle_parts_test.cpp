@@ -121,8 +121,9 @@ TEST(CarTemplates, EachCarriesItsIndexKitsAndCamber) {
             for (const auto& a : alternatives) looks.insert(Looks(a));
             EXPECT_EQ(looks.size(), alternatives.size())
                 << car << " " << KindWord(kind) << ": two alternatives look the same";
-            if (kind == ItemType::Rims)
+            if (kind == ItemType::Rims) {
                 for (const auto& set : alternatives) EXPECT_EQ(set.size(), 4u) << car;
+            }
         }
         const auto* camber = v.GetComponent<VehicleCamber>();
         ASSERT_NE(camber, nullptr) << car;

@@ -201,7 +201,9 @@ TEST_F(Pools, ARecycledTrafficCarShedsItsCursorAndDriver) {
     EXPECT_FALSE(car->activeSelf());
     EXPECT_EQ(car->transform().position(), jl::Vec3(0));
     EXPECT_EQ(car->GetComponent<MovePath>(), nullptr);
-    if (driver) EXPECT_EQ(car->GetComponent(*driver), nullptr);
+    if (driver) {
+        EXPECT_EQ(car->GetComponent(*driver), nullptr);
+    }
     run.Step();
     EXPECT_EQ(RecyclerManager::Spawn("Car1", jl::Vec3(8, 0, 1), jl::kIdentity), car);
     EXPECT_TRUE(car->activeInHierarchy());

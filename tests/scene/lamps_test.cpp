@@ -276,9 +276,13 @@ TEST_F(Doors, HingesEaseTowardsTheTargetSlowerEachFrame) {
         const jl::Quat expected = jl::Lerp(previous, gm->Rotasi_Pintu_Kiri, 2 * 0.02f);
         run.Step(1);
         const jl::Quat now = gm->PintuKiri->localRotation();
-        if (i > 0) EXPECT_LT(Off(now, expected), 0.01f) << "frame " << i;
+        if (i > 0) {
+            EXPECT_LT(Off(now, expected), 0.01f) << "frame " << i;
+        }
         const float step = Off(now, previous);
-        if (i > 1) EXPECT_LT(step, lastStep) << "frame " << i;
+        if (i > 1) {
+            EXPECT_LT(step, lastStep) << "frame " << i;
+        }
         lastStep = step;
         previous = now;
     }

@@ -244,7 +244,9 @@ TEST_F(Driver, OnlyCarsOnTheSameLaneIndexHoldTheCarBehind) {
         run.StepSeconds(0.2f);
         EXPECT_EQ(d->tempStop, c.holds)
             << "lane " << c.lane << (c.otherRoad ? " of the other road" : "");
-        if (!c.holds) EXPECT_FLOAT_EQ(d->moveSpeed, d->startSpeed);
+        if (!c.holds) {
+            EXPECT_FLOAT_EQ(d->moveSpeed, d->startSpeed);
+        }
         for (CarAIController* car : {obstacle, d})
             KORA::ObjectPoolingExtentions::Recycle(&car->gameObject());
         run.Step();
@@ -349,7 +351,9 @@ TEST_F(Driver, ACarFacingMoreThanSixtyDegreesOffItsTargetForTwoSecondsLeaves) {
         run.StepSeconds(1.9f);
         ASSERT_TRUE(car->activeSelf()) << c.turn;
         EXPECT_EQ(d->hilang, c.leaves) << c.turn;
-        if (!c.leaves) EXPECT_EQ(d->waktu, 0);
+        if (!c.leaves) {
+            EXPECT_EQ(d->waktu, 0);
+        }
         run.StepSeconds(0.2f);
         EXPECT_EQ(car->activeSelf(), !c.leaves) << c.turn;
         KORA::ObjectPoolingExtentions::Recycle(car);

@@ -154,7 +154,9 @@ TEST_F(Spawner, KeepRightRoadSendsLaneOneForwardAndLaneZeroBack) {
         } else {
             EXPECT_FALSE(m->forward);
             EXPECT_EQ(m->targetPoint, column);
-            if (column > 1) EXPECT_LT(d->transform().forward().z, -0.99f);
+            if (column > 1) {
+                EXPECT_LT(d->transform().forward().z, -0.99f);
+            }
         }
         start.push_back({&d->gameObject(), d, p.z});
     }

@@ -62,8 +62,9 @@ TEST(LaneOverlayKey, LinesBehindTheCameraAreCutAtItsNearPlane) {
     // Only the road reaching in front of the camera shows, from its near plane onwards.
     ASSERT_EQ(QuadsOf(LaneOverlay::kForward), 1);
     for (const jl::Draw2D::Item& item : jl::Draw2D::queued())
-        if (!item.isText)
+        if (!item.isText) {
             EXPECT_GT(item.quad.rect.y + item.quad.rect.h, jl::Screen::height() / 2.0f);
+        }
     LaneOverlay::SetVisible(false);
 }
 

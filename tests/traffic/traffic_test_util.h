@@ -25,7 +25,7 @@ struct RoadDef {
     std::string direction = "JalurKiri";
     std::string type = "WalkPath";
     bool markers = true;  // marker objects for the points (else only the stored points)
-    std::string extra;    // more fields of the component, as JSON members with a leading comma
+    std::string extra = {};  // more fields of the component, as JSON members with a leading comma
 };
 
 // The JSON of one road object with its markers as children (ids prefixed by name).

@@ -3,7 +3,9 @@
 // packaged liveries are there and all different.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/loader.h"
@@ -88,13 +90,14 @@ TEST(WorldContent, DriveSceneWorldRunsItsPeopleAnimalsFlagsAndStrobes) {
 
 TEST(WorldContent, FiftyDistinctLiveries) {
     HeadlessRunner run;
-    std::set<std::vector<uint8_t>> seen;
+    std::set<size_t> seen;  // hashes of the pictures
     for (int n = 0; n < 50; ++n) {
         const Texture* t = Assets::Load<Texture>("Livery/Livery-" + std::to_string(n));
         ASSERT_NE(t, nullptr) << n;
         EXPECT_EQ(t->width, 256);
         EXPECT_EQ(t->height, 256);
-        seen.insert(t->pixels);
+        seen.insert(std::hash<std::string_view>{}(
+            {reinterpret_cast<const char*>(t->pixels.data()), t->pixels.size()}));
     }
     EXPECT_EQ(seen.size(), 50u);
     EXPECT_EQ(Assets::Load<Texture>("Livery/Livery-50"), nullptr);

@@ -346,8 +346,12 @@ TEST_F(Waypoints, MovementStylesHeadForTheTarget) {
         EXPECT_GT(x, 0.5f) << int(c.type);
         EXPECT_NEAR(m->transform().position().z, 0, 0.2f) << int(c.type);
         EXPECT_NEAR(m->transform().forward().x, c.forwardX, 0.05f) << int(c.type);
-        if (c.type == F::Teleport) EXPECT_EQ(x, 30);
-        if (c.type == F::Simple || c.type == F::Facing) EXPECT_NEAR(x, 30 * 5 / 60.0f, 0.01f);
+        if (c.type == F::Teleport) {
+            EXPECT_EQ(x, 30);
+        }
+        if (c.type == F::Simple || c.type == F::Facing) {
+            EXPECT_NEAR(x, 30 * 5 / 60.0f, 0.01f);
+        }
     }
 }
 
