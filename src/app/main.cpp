@@ -7,13 +7,14 @@
 #include "app/prefs_command.h"
 #include "platform/cmdline.h"
 
-int main(int argc, char** argv) {
+// An exception that gets this far ends the run with its message, as a failed start should.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (argc >= 2 && std::string(argv[1]) == "prefs") {
         std::vector<std::string> args(argv + 2, argv + argc);
         return RunPrefsCommand(args, std::cout, std::cerr);
     }
     CLI::App app{"Jalan: a driving simulator.\n"
-                 "  jalan prefs list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY|clear\n"
+                 "  jalan prefs keys|list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY|clear\n"
                  "    reads and writes the settings store."};
     jl::GameOptions o;
     app.add_option("--scene", o.scene, "scene to start (assets/scenes/NAME.json)");

@@ -6,17 +6,21 @@
 #include <string_view>
 
 #include "platform/prefs.h"
+#include "settings/settings.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: jalan prefs list\n"
+    "usage: jalan prefs keys\n"
+    "       jalan prefs list\n"
     "       jalan prefs get KEY\n"
     "       jalan prefs set KEY VALUE [--int|--float|--string]\n"
     "       jalan prefs delete KEY\n"
     "       jalan prefs clear\n"
-    "Without a type, VALUE is an int when it is a 32-bit integer, a float when it is a decimal\n"
-    "number (1.5, -2e3) and a string otherwise. JALAN_PREFS names another store file.\n";
+    "keys lists every key the game uses, with its type and what an absent key reads as.\n"
+    "Without a type flag, a key the game uses gets its own type; any other VALUE is an int when\n"
+    "it is a 32-bit integer, a float when it is a decimal number (1.5, -2e3) and a string\n"
+    "otherwise. JALAN_PREFS names another store file.\n";
 
 constexpr std::string_view kTypeNames[] = {"int", "float", "string"};
 
@@ -50,6 +54,15 @@ std::optional<jl::PrefValue> InferValue(const std::string& text) {
 }
 
 // Returns nothing when the forced type does not fit the text.
+// The type flag a key the game uses implies ("" for other keys).
+std::string_view TypeFlagOf(const std::string& key) {
+    const settings::Key* known = settings::Find(key);
+    if (!known) return "";
+    return known->type == settings::Type::Int     ? "--int"
+           : known->type == settings::Type::Float ? "--float"
+                                                  : "--string";
+}
+
 std::optional<jl::PrefValue> ParseValue(const std::string& text, std::string_view flag) {
     if (flag.empty()) return InferValue(text);
     if (flag == "--string") return text;
@@ -91,6 +104,13 @@ void Store(const std::string& key, const jl::PrefValue& value) {
     if (const int* i = std::get_if<int>(&value)) return jl::Prefs::SetInt(key, *i);
     if (const float* f = std::get_if<float>(&value)) return jl::Prefs::SetFloat(key, *f);
     jl::Prefs::SetString(key, std::get<std::string>(value));
+}
+
+void PrintKeys(std::ostream& out) {
+    for (const settings::Key& k : settings::Keys()) {
+        out << k.pattern << '\t' << kTypeNames[static_cast<int>(k.type)] << '\t'
+            << (k.absent.empty() ? "\"\"" : k.absent) << '\t' << k.meaning << '\n';
+    }
 }
 
 int Usage(std::ostream& err) {
@@ -140,15 +160,19 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     const std::string_view command = args.empty() ? "" : std::string_view(args[0]);
     const size_t n = args.size();
-    const bool valid = ((command == "list" || command == "clear") && n == 1) ||
+    const bool valid = ((command == "list" || command == "clear" || command == "keys") && n == 1) ||
                        ((command == "get" || command == "delete") && n == 2) ||
                        (command == "set" && (n == 3 || n == 4));
     if (!valid) return Usage(err);
+    if (command == "keys") {
+        PrintKeys(out);
+        return 0;
+    }
 
     // The value is checked before the store is opened, so a usage error never touches it.
     std::optional<jl::PrefValue> setValue;
     if (command == "set") {
-        const std::string_view flag = n == 4 ? std::string_view(args[3]) : "";
+        const std::string_view flag = n == 4 ? std::string_view(args[3]) : TypeFlagOf(args[1]);
         setValue = ParseValue(args[2], flag);
         if (!setValue) {
             if (flag == "--int" || flag == "--float") {

@@ -5,8 +5,8 @@
 #include "input/game_input.h"
 #include "input/setir.h"
 #include "platform/input.h"
-#include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 float TiltSteering(jl::Vec3 a) {
     // 0 - y rather than -y: a reading of exactly zero is +0, not -0, which atan2 would take
@@ -23,7 +23,7 @@ float MoveTowardsBy(float current, float goal, float maxDelta) {
 
 void CarInput::Start() {
     vehicleController = GetComponent<VehicleController>();
-    if (jl::Prefs::GetString("Setir") != "Tilt") return;
+    if (settings::Scheme() != ControlScheme::Tilt) return;
     Tilt = true;
     m_SteerAxis = std::make_unique<jl::VirtualAxis>("Horizontal");
     RegisterAxis();
@@ -57,10 +57,10 @@ void CarInput::Update() {
 }
 
 void CarInput::GetInput() {
-    const std::string scheme = jl::Prefs::GetString("Setir");
-    if (scheme == "Tilt")
+    const ControlScheme scheme = settings::Scheme();
+    if (scheme == ControlScheme::Tilt)
         Steer = jl::Clamp(jl::CrossInput::GetAxis("Horizontal"), -1.0f, 1.0f);
-    else if (scheme == "Setir")
+    else if (scheme == ControlScheme::Setir)
         Steer = Setir::GetInput();
     else
         Steer = MoveTowardsBy(Steer, GameInput::steerAmount, 0.1f);

@@ -2,8 +2,8 @@
 
 #include "input/car_input.h"
 #include "platform/input.h"
-#include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 void VehicleInput::ChooseDrive(float v, float forward, float reverse, float& throttle,
                                float& brake) {
@@ -32,7 +32,7 @@ void VehicleInput::OnDisable() {
 }  // the axis removes itself
 
 void VehicleInput::Start() {
-    Tilt = jl::Prefs::GetString("Setir") == "Tilt";
+    Tilt = settings::Scheme() == ControlScheme::Tilt;
 }
 
 void VehicleInput::FixedUpdate() {

@@ -3,6 +3,7 @@
 // Safe to call from any thread (the advert plugin writes from its own).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static std::vector<PrefEntry> List();  // sorted by key
+    // Changes whenever a value is written, deleted or the store is opened or closed: readers
+    // that parse a value keep the result until it changes.
+    static uint64_t Generation();
 
     // Opens (or creates) the store file; a corrupt file is moved aside and logged, and the store
     // starts empty. An empty path keeps the store in memory only (tests). Replaces any open store.

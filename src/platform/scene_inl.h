@@ -65,11 +65,7 @@ T* GameObject::GetComponentInParent() const {
 
 template <class T>
 Weak<T>::Weak(T* target) : m_target(target) {
-    if (!target) return;
-    if constexpr (std::is_base_of_v<GameObject, T>)
-        m_id = target->GetInstanceID();
-    else
-        m_id = target->GetInstanceID();
+    if (target) m_id = target->GetInstanceID();
 }
 
 template <class T>

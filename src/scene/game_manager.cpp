@@ -14,6 +14,7 @@
 #include "scene/config.h"
 #include "scene/keuangan.h"
 #include "scene/vehicle_holders.h"
+#include "settings/settings.h"
 #include "world/waypoint.h"
 
 bool GameManager::LampuOn = false;
@@ -50,19 +51,19 @@ void GameManager::Awake() {
     PilihKemudi();
     PilihGraphic();
     PilihTraffic();
-    const std::string gameType = jl::Prefs::GetString("GameType");
-    if (gameType == "SinglePlayer") {
+    const GameType gameType = settings::Game();
+    if (gameType == GameType::SinglePlayer) {
         SetActive(RaceManager, true);
         SetActive(RaceUI, true);
     }
-    if (gameType == "FreePractice" || gameType == "SinglePlayer") CreatePlayer();
-    if (gameType == "FreePractice" && player)
+    if (gameType == GameType::FreePractice || gameType == GameType::SinglePlayer) CreatePlayer();
+    if (gameType == GameType::FreePractice && player)
         if (auto* input = player->GetComponent<CarInput>()) input->SetEnabled(true);
     CollectTeleportPoints();
 }
 
 void GameManager::CreatePlayer() {
-    const int carId = jl::Prefs::GetInt("CarID");
+    const int carId = jl::Prefs::GetInt(std::string(settings::kCarId));
     if (carId < 0 || carId >= static_cast<int>(Vehicle.size()) || !Vehicle[carId]) {
         jl::LogError("no vehicle template for CarID {} ({} templates); no vehicle created", carId,
                      Vehicle.size());
@@ -78,38 +79,24 @@ void GameManager::CollectTeleportPoints() {
     AppendActiveSubtree(*TeleportParent, teleportPositions);
 }
 
+// Any other value leaves the controls, the quality level and the traffic groups as they are.
 void GameManager::PilihKemudi() {
-    const std::string scheme = jl::Prefs::GetString("Setir");
-    if (scheme.empty() || scheme == "Tombol") {
-        SetActive(KontrolTombol, true);
-        SetActive(KontrolSetir, false);
-    } else if (scheme == "Tilt") {
-        SetActive(KontrolTombol, false);
-        SetActive(KontrolSetir, false);
-    } else if (scheme == "Setir") {
-        SetActive(KontrolTombol, false);
-        SetActive(KontrolSetir, true);
-    }
+    const ControlScheme scheme = settings::Scheme();
+    if (scheme == ControlScheme::Other) return;
+    SetActive(KontrolTombol, scheme == ControlScheme::Tombol);
+    SetActive(KontrolSetir, scheme == ControlScheme::Setir);
 }
 
 void GameManager::PilihGraphic() {
-    const std::string level = jl::Prefs::GetString("Graphic");
-    if (level.empty() || level == "Medium")
-        jl::Application::SetQualityLevel(2);
-    else if (level == "Low")
-        jl::Application::SetQualityLevel(0);
-    else if (level == "High")
-        jl::Application::SetQualityLevel(3);
+    constexpr int kQuality[] = {0, 2, 3};  // Low, Medium, High
+    const Level level = settings::Graphics();
+    if (level != Level::Other) jl::Application::SetQualityLevel(kQuality[static_cast<int>(level)]);
 }
 
 void GameManager::PilihTraffic() {
-    const std::string level = jl::Prefs::GetString("Traffic");
-    if (level.empty() || level == "Medium")
-        SetActive(TrafficMedium, true);
-    else if (level == "Low")
-        SetActive(TrafficLow, true);
-    else if (level == "High")
-        SetActive(TrafficHight, true);
+    jl::GameObject* groups[] = {TrafficLow, TrafficMedium, TrafficHight};
+    const Level level = settings::TrafficLevel();
+    if (level != Level::Other) SetActive(groups[static_cast<int>(level)], true);
 }
 
 void GameManager::Start() {

@@ -5,10 +5,11 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 namespace {
 
-constexpr const char* kKey = "Currency";
+const std::string kKey(settings::kCurrency);
 
 // Held across each read-modify-write of the balance (main thread and advert thread).
 std::recursive_mutex& WalletLock() {

@@ -3,9 +3,11 @@
 #include "platform/prefs.h"
 #include "platform/reflect.h"
 #include "platform/scenes.h"
+#include "settings/settings.h"
 
 void DefaultGameType::Awake() {
-    if (!jl::Prefs::HasKey("GameType")) jl::Prefs::SetString("GameType", gameType);
+    const std::string key(settings::kGameType);
+    if (!jl::Prefs::HasKey(key)) jl::Prefs::SetString(key, gameType);
 }
 
 void DefaultGameType::Reflect(jl::TypeBuilder<DefaultGameType>& b) {

@@ -1,7 +1,7 @@
 #include "scene/race_switches.h"
 
-#include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ jl::Component* ComponentNamed(const jl::GameObject& o, std::string_view typeName
 }  // namespace
 
 bool IsRace() {
-    return jl::Prefs::GetString("GameType") == "SinglePlayer";
+    return settings::Game() == GameType::SinglePlayer;
 }
 
 void CarManager::Start() {

@@ -4,12 +4,13 @@
 
 #include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 void TrackManager::Start() {
     jl::Text* texts[] = {Best1, Best2, Best3, Best4, Best5};
     for (int i = 0; i < 5; ++i)
         if (texts[i])
-            texts[i]->text = jl::Prefs::GetString("BestTimeTrack" + std::to_string(i + 1));
+            texts[i]->text = jl::Prefs::GetString(settings::BestTimeKey("Track" + std::to_string(i + 1)));
 }
 
 void TrackManager::Reflect(jl::TypeBuilder<TrackManager>& b) {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -409,6 +410,7 @@ public:
             it->second = value;
         }
         m_dirty.insert(key);
+        ++m_generation;
     }
 
     bool Has(const std::string& key) {
@@ -418,7 +420,10 @@ public:
 
     void Delete(const std::string& key) {
         const std::lock_guard lock(m_dataMutex);
-        if (m_values.erase(key) > 0) m_dirty.insert(key);
+        if (m_values.erase(key) > 0) {
+            m_dirty.insert(key);
+            ++m_generation;
+        }
     }
 
     void DeleteAll() {
@@ -426,6 +431,7 @@ public:
         m_values.clear();
         m_dirty.clear();
         m_clearAll = true;
+        ++m_generation;
     }
 
     std::vector<PrefEntry> List() {
@@ -449,6 +455,7 @@ public:
         m_values = std::move(loaded);
         m_dirty.clear();
         m_clearAll = false;
+        ++m_generation;
         return ok;
     }
 
@@ -459,6 +466,7 @@ public:
         m_values.clear();
         m_dirty.clear();
         m_clearAll = false;
+        ++m_generation;
     }
 
     bool Save() {
@@ -470,6 +478,8 @@ public:
         const std::lock_guard io(m_ioMutex);
         return m_path;
     }
+
+    uint64_t Generation() const { return m_generation; }
 
 private:
     // The I/O lock is taken first and held over database work; the data lock only while the
@@ -558,6 +568,7 @@ private:
     Values m_values;
     std::unordered_set<std::string> m_dirty;  // keys set or deleted since the last save
     bool m_clearAll = false;                  // every key was deleted since the last save
+    std::atomic<uint64_t> m_generation{0};
 
     std::mutex m_ioMutex;
     std::unique_ptr<Connection> m_connection;  // none while in memory only
@@ -612,6 +623,9 @@ void Prefs::Close() {
 }
 bool Prefs::Save() {
     return TheStore().Save();
+}
+uint64_t Prefs::Generation() {
+    return TheStore().Generation();
 }
 std::string Prefs::OpenPath() {
     return TheStore().OpenPath();

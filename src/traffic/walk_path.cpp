@@ -102,8 +102,8 @@ void WalkPath::DrawCurved(bool withDraw) {
             default:
                 // Lane 0 is never written here; the others fan out from it alternately.
                 for (int w = 1; w < numberOfWays; ++w) {
-                    const float side =
-                        (w % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>((w + 1) / 2);
+                    const int lanesOut = (w + 1) / 2;  // 1 and 2 one lane out, 3 and 4 two, …
+                    const float side = (w % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>(lanesOut);
                     points(w, col) = points(0, col) + n * s * side;
                 }
                 break;

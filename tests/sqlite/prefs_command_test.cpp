@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/log.h"
@@ -125,11 +126,51 @@ TEST_F(PrefsCommandTest, ListPrintsEveryKeySortedWithTypeAndValue) {
 }
 
 TEST_F(PrefsCommandTest, SetReplacesTheTypeOfAnExistingKey) {
-    ASSERT_EQ(Run({"set", "Track", "3"}).code, 0);
-    ASSERT_EQ(Run({"set", "Track", "Track3"}).code, 0);
+    ASSERT_EQ(Run({"set", "Note", "3"}).code, 0);
+    ASSERT_EQ(Run({"set", "Note", "Track3"}).code, 0);
     const std::vector<PrefEntry> stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].value, PrefValue(std::string("Track3")));
+}
+
+// A key the game uses keeps the type the game reads it with: a camber of 1 is the float 1, so
+// the game does not read the key as absent.
+TEST_F(PrefsCommandTest, SetGivesAKeyTheGameUsesItsOwnType) {
+    const struct {
+        const char* key;
+        const char* value;
+        PrefValue stored;
+    } cases[] = {
+        {"CamberFL3", "1", 1.0f},       {"AirSus0", "-2", -2.0f},
+        {"Track", "3", std::string("3")}, {"Setir", "1.5", std::string("1.5")},
+        {"Car12", "3", 3},              {"2RimsID", "4", 4},
+        {"0SideSkirt2", "3", 3},        {"BestTimeFloatTrack1", "61", 61.0f},
+        {"BestTimeTrack1", "61", std::string("61")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"set", c.key, c.value}).code, 0) << c.key;
+        ASSERT_EQ(Run({"get", c.key}).code, 0) << c.key;
+    }
+    std::vector<PrefEntry> stored = Stored();
+    for (const auto& c : cases) {
+        const auto it = std::find_if(stored.begin(), stored.end(),
+                                     [&](const PrefEntry& e) { return e.key == c.key; });
+        ASSERT_NE(it, stored.end()) << c.key;
+        EXPECT_EQ(it->value, c.stored) << c.key;
+    }
+    const Result wrong = Run({"set", "Currency", "lots"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_NE(wrong.err.find("not a int: lots"), std::string::npos) << wrong.err;
+    EXPECT_EQ(Run({"set", "Currency", "lots", "--string"}).code, 0) << "a flag still decides";
+}
+
+TEST_F(PrefsCommandTest, KeysListsTheGamesKeysWithoutOpeningTheStore) {
+    const Result keys = Run({"keys"});
+    EXPECT_EQ(keys.code, 0);
+    EXPECT_NE(keys.out.find("Setir\tstring\t\"\"\t"), std::string::npos) << keys.out;
+    EXPECT_NE(keys.out.find("CamberFL<car>\tfloat\t0\t"), std::string::npos);
+    EXPECT_NE(keys.out.find("<car><kind><n>\tint\t0\t"), std::string::npos);
+    EXPECT_TRUE(Stored().empty());
 }
 
 TEST_F(PrefsCommandTest, GetAndDeleteOfAnAbsentKeyFail) {
