@@ -149,7 +149,9 @@ TEST(KAManagerRuns, ACrossingWithMissingPartsDoesWhatItCan) {
     for (int i = 0; i < 80; ++i) {
         t.Translate(jl::Vec3(1, 0, 0), jl::Space::World);
         run.Step(1);
-        if (i == 25) EXPECT_TRUE(Named("Palang1")->GetComponent<jl::Animator>()->IsInState("KAclose"));
+        if (i == 25) {
+            EXPECT_TRUE(Named("Palang1")->GetComponent<jl::Animator>()->IsInState("KAclose"));
+        }
     }
     EXPECT_TRUE(Named("Palang1")->GetComponent<jl::Animator>()->IsInState("KAopen"));
     EXPECT_EQ(Named("Train")->GetComponent<KAManager>()->Palang2, nullptr);

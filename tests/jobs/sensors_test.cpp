@@ -122,9 +122,10 @@ TEST(SensorReports, AZoneWithoutItsJobObjectGivesNoJobObject) {
         EXPECT_EQ(s.passengers()->Barang, nullptr);
         EXPECT_TRUE(s.passengers()->daftarPenumpang.empty());
         EXPECT_EQ(s.cargo()->Barang, nullptr);
-        if (std::string(c.tag) != "Kapal" || c.withParent)
+        if (std::string(c.tag) != "Kapal" || c.withParent) {
             EXPECT_EQ(s.ferry()->Barang, c.withParent && std::string(c.tag) == "Kapal"
                                              ? Named("Lone")
                                              : nullptr);
+        }
     }
 }
