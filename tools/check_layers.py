@@ -20,7 +20,7 @@ import tempfile
 API = {"platform", "engine", "anim", "ui", "dynamics"}
 # Each back-end with the third-party headers it may include (a prefix of the include's path).
 BACKENDS = {
-    "sdl": ("SDL",),
+    "sdl": ("SDL", "mpg123.h"),
     "gl": ("epoxy/", "SDL"),
     "gltf": ("tiny_gltf.h",),
     "bullet": ("bt", "Bullet", "LinearMath/"),

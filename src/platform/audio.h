@@ -17,29 +17,36 @@
 
 namespace jl {
 
-// Decoded sound. Packaged clips load by path ("sounds/horn" finds sounds/horn.wav, .ogg or
-// .mp3); the samples are held at the mixer's rate in stereo, which is what frequency() and
-// channels() describe.
+class AudioClipLoad;
+
+// Sound to play. Packaged clips load by path ("sounds/horn" finds sounds/horn.wav, .ogg or .mp3)
+// and are decoded whole into memory at the mixer's rate in stereo, which is what frequency() and
+// channels() describe. Streamed clips (the player's own MP3s) hold no samples: every voice that
+// plays one decodes the file as it goes, so memory stays flat however long the song.
 class AudioClip : public Asset {
 public:
     ~AudioClip() override;
 
-    float length() const;                                                // seconds
-    int samples() const { return static_cast<int>(m_data.size() / 2); }  // frames per channel
+    float length() const;                                   // seconds
+    int samples() const;                                    // frames per channel
     int frequency() const { return kRate; }
     int channels() const { return 2; }
     const std::string& name() const { return m_name; }  // the file name without extension
+    bool streamed() const { return !m_file.empty(); }
+    const std::string& file() const { return m_file; }  // the streamed file, "" otherwise
 
-    // A clip decoded from a file anywhere on disk (the player's own MP3s). The file is untrusted:
-    // an unreadable, corrupt or absurdly long file logs one line naming it and gives nullptr. The
-    // caller owns the clip; destroying it silences every source playing it and clears the clip
-    // fields naming it. The whole song is decoded at once (about 10 MB a minute).
+    // A streamed clip of an MP3 file anywhere on disk. The file is untrusted: one that is not a
+    // readable regular file of MPEG audio logs one line naming it and gives nullptr. Opening
+    // scans the whole file for its exact length (tens of milliseconds for an hour); StreamAsync
+    // does that off the main thread. The caller owns the clip; destroying it silences every
+    // source playing it and clears the clip fields naming it.
     static std::unique_ptr<AudioClip> Stream(const std::string& filePath);
+    static std::shared_ptr<AudioClipLoad> StreamAsync(const std::string& filePath);
     // A clip made by code from mono samples in -1…1 at the given rate (tones in tests).
     static std::unique_ptr<AudioClip> Create(std::string name, const std::vector<float>& mono,
                                              int frequency);
 
-    // Interleaved stereo samples at kRate.
+    // Interleaved stereo samples at kRate; empty for a streamed clip.
     const std::vector<int16_t>& data() const { return m_data; }
 
     static constexpr int kRate = 44100;
@@ -48,6 +55,18 @@ private:
     friend struct AudioClipAccess;
     std::string m_name;
     std::vector<int16_t> m_data;
+    std::string m_file;         // streamed from this file
+    int64_t m_streamFrames = 0;  // its length
+};
+
+// A streamed clip being opened on a worker thread (AudioClip::StreamAsync). Poll isDone() from
+// the frame loop; Take() then hands the clip over once, or logs the one line saying why the file
+// was refused and gives nullptr. Destroying an unfinished load waits for its worker.
+class AudioClipLoad {
+public:
+    virtual ~AudioClipLoad() = default;
+    virtual bool isDone() const = 0;
+    virtual std::unique_ptr<AudioClip> Take() = 0;
 };
 
 // Plays one clip (Play, Pause, Stop) plus any number of overlapping one-shots.

@@ -1,5 +1,5 @@
-// Audio clips: decoding packaged and user files through SDL_mixer (mpg123 for MP3), and the
-// shared SDL_mixer device that decoding and playback both need.
+// Audio clips: decoding packaged files whole through SDL_mixer, and the shared SDL_mixer device
+// that decoding and playback both need. The player's own songs stream (audio_stream.cpp).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -13,11 +13,6 @@
 #include "sdl/audio_system.h"
 
 namespace jl {
-
-struct AudioClipAccess {
-    static std::vector<int16_t>& data(AudioClip& c) { return c.m_data; }
-    static void SetName(AudioClip& c, std::string n) { c.m_name = std::move(n); }
-};
 
 namespace mixer {
 namespace {
@@ -73,11 +68,6 @@ namespace {
 constexpr double kMaxSeconds = 30 * 60;
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
-std::string StemOf(const std::string& file) {
-    std::string stem = std::filesystem::path(file).filename().string();
-    return stem.substr(0, stem.find('.'));
-}
-
 bool ReadFile(const std::string& file, std::vector<char>& bytes, std::string& why) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -131,7 +121,7 @@ std::unique_ptr<AudioClip> Decode(const std::vector<char>& bytes, const std::str
         auto& data = AudioClipAccess::data(*clip);
         data.resize(chunk->alen / sizeof(int16_t) / 2 * 2);
         std::memcpy(data.data(), chunk->abuf, data.size() * sizeof(int16_t));
-        AudioClipAccess::SetName(*clip, StemOf(file));
+        AudioClipAccess::SetName(*clip, ClipNameOf(file));
     }
     if (chunk) Mix_FreeChunk(chunk);
     mixer::Release();
@@ -154,16 +144,23 @@ const bool g_registered = [] {
 
 }  // namespace
 
+std::string ClipNameOf(const std::string& file) {
+    std::string stem = std::filesystem::path(file).filename().string();
+    return stem.substr(0, stem.find('.'));
+}
+
 AudioClip::~AudioClip() {
     ForgetClip(this);
 }
 
-float AudioClip::length() const {
-    return static_cast<float>(samples()) / kRate;
+int AudioClip::samples() const {
+    const int64_t frames = streamed() ? m_streamFrames : int64_t(m_data.size() / 2);
+    return static_cast<int>(std::min<int64_t>(frames, INT32_MAX));
 }
 
-std::unique_ptr<AudioClip> AudioClip::Stream(const std::string& filePath) {
-    return LoadFile(filePath);
+float AudioClip::length() const {
+    return static_cast<float>(streamed() ? double(m_streamFrames) / kRate
+                                         : double(m_data.size() / 2) / kRate);
 }
 
 std::unique_ptr<AudioClip> AudioClip::Create(std::string name, const std::vector<float>& mono,

@@ -79,7 +79,7 @@ void AudioSource::OnDestroy() {
 void AudioSource::Play() {
     if (!AudioSystem::Current() || !isActiveAndEnabled() || !clip) return;
     State& st = state();
-    st.main = Voice{clip, 0.0, 1.0f};
+    st.main = Voice{clip, 0.0, 1.0f, nullptr, false};
     st.playing = true;
     st.paused = false;
 }
@@ -101,7 +101,7 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
     if (!AudioSystem::Current() || !isActiveAndEnabled() || !oneShot) return;
-    state().oneShots.push_back(Voice{oneShot, 0.0, std::max(volumeScale, 0.0f)});
+    state().oneShots.push_back(Voice{oneShot, 0.0, std::max(volumeScale, 0.0f), nullptr, false});
 }
 
 bool AudioSource::isPlaying() const {

@@ -146,15 +146,29 @@ AudioSystem::Gains AudioSystem::GainsOf(const AudioSource& s) const {
     return {LerpUnclamped(1, att * l, blend), LerpUnclamped(1, att * r, blend)};
 }
 
+namespace {
+
+// One output frame: frames a and b of interleaved stereo samples mixed at fraction f of the way.
+struct Frame {
+    float l, r;
+};
+inline Frame Lerp(const int16_t* a, const int16_t* b, float f, float volume) {
+    constexpr float kScale = 1.0f / 32768;
+    return {(a[0] + (b[0] - a[0]) * f) * kScale * volume,
+            (a[1] + (b[1] - a[1]) * f) * kScale * volume};
+}
+
+}  // namespace
+
 void AudioSystem::MixVoice(Voice& v, float pitch, bool loop, Gains g, float* out, int frames,
                            SampleHistory* tap, bool& ended) {
+    if (v.clip->streamed()) return MixStream(v, pitch, loop, g, out, frames, tap, ended);
     const std::vector<int16_t>& d = v.clip->data();
     const size_t count = d.size() / 2;
     ended = count == 0;
     if (ended) return;
     const double end = static_cast<double>(count);
     double pos = v.position;
-    constexpr float kScale = 1.0f / 32768;
     for (int i = 0; i < frames; ++i) {
         if (pos >= end) {
             if (!loop) break;
@@ -162,16 +176,58 @@ void AudioSystem::MixVoice(Voice& v, float pitch, bool loop, Gains g, float* out
         }
         const auto k = static_cast<size_t>(pos);
         const size_t k1 = k + 1 < count ? k + 1 : (loop ? 0 : k);
-        const float f = static_cast<float>(pos - static_cast<double>(k));
-        const float l = (d[2 * k] + (d[2 * k1] - d[2 * k]) * f) * kScale * v.volume;
-        const float r = (d[2 * k + 1] + (d[2 * k1 + 1] - d[2 * k + 1]) * f) * kScale * v.volume;
-        out[2 * i] += l * g.left;
-        out[2 * i + 1] += r * g.right;
-        if (tap) m_tap[i] += 0.5f * (l + r);
+        const Frame s = Lerp(&d[2 * k], &d[2 * k1], static_cast<float>(pos - double(k)), v.volume);
+        out[2 * i] += s.l * g.left;
+        out[2 * i + 1] += s.r * g.right;
+        if (tap) m_tap[i] += 0.5f * (s.l + s.r);
         pos += pitch;
     }
     ended = !loop && pos >= end;
     v.position = loop ? std::fmod(pos, end) : pos;
+}
+
+// A streamed voice reads its cursor's window, refilling it as the position moves on; the pitch
+// works as for any clip. A looping stream starts again from its first frame.
+void AudioSystem::MixStream(Voice& v, float pitch, bool loop, Gains g, float* out, int frames,
+                            SampleHistory* tap, bool& ended) {
+    ended = v.failed;
+    if (!v.stream && !v.failed) {
+        std::string why;
+        v.stream = StreamCursor::Open(v.clip->file(), why);
+        v.failed = !v.stream;
+        if (v.failed) LogError("audio file '{}' {}", v.clip->file(), why);
+    }
+    if (!v.stream) {
+        ended = true;
+        return;
+    }
+    StreamCursor& c = *v.stream;
+    double pos = v.position;
+    int i = 0;
+    while (i < frames) {
+        const auto k = static_cast<int64_t>(pos);
+        const auto ahead = static_cast<int64_t>(std::ceil((frames - i) * double(pitch))) + 2;
+        if (!(c.atEnd() && k >= c.last()))  // past the end nothing more can come
+            c.Fill(k, k + std::min(ahead, StreamCursor::kWindow));
+        if (k >= c.last()) {  // the song is over
+            if (!loop || k == 0) break;
+            pos = 0;
+            continue;
+        }
+        for (; i < frames; ++i) {
+            const auto at = static_cast<int64_t>(pos);
+            const bool next = at + 1 < c.last();
+            if (!next && !(c.atEnd() && at < c.last())) break;  // beyond the window
+            const int16_t* a = c.frame(at);
+            const Frame s = Lerp(a, next ? a + 2 : a, static_cast<float>(pos - double(at)), v.volume);
+            out[2 * i] += s.l * g.left;
+            out[2 * i + 1] += s.r * g.right;
+            if (tap) m_tap[i] += 0.5f * (s.l + s.r);
+            pos += pitch;
+        }
+    }
+    v.position = pos;
+    ended = !loop && c.atEnd() && static_cast<int64_t>(pos) >= c.last();
 }
 
 void AudioSystem::Mix(int frames) {

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -36,6 +38,19 @@ private:
     int m_head = 0;
 };
 
+struct AudioClipAccess {
+    static std::vector<int16_t>& data(AudioClip& c) { return c.m_data; }
+    static void SetName(AudioClip& c, std::string n) { c.m_name = std::move(n); }
+    static void SetStream(AudioClip& c, std::string file, std::string name, int64_t frames) {
+        c.m_file = std::move(file);
+        c.m_name = std::move(name);
+        c.m_streamFrames = frames;
+    }
+};
+
+// A clip's name: its file name up to the first dot.
+std::string ClipNameOf(const std::string& file);
+
 // Every AudioSource in the process, enabled or not (templates too), so a clip being destroyed
 // can be taken out of all of them.
 void ForgetClip(const AudioClip* clip);
@@ -43,10 +58,41 @@ void ForgetClip(const AudioClip* clip);
 // Magnitude spectrum of the latest 2n samples (Hann window, radix-2 FFT), n a power of two.
 void Spectrum(const SampleHistory& history, float* out, int n);
 
+// One voice's decoder of a streamed clip: a window of decoded frames [first, first + count) that
+// follows the read position. It runs on the main thread with the mix.
+class StreamCursor {
+public:
+    static constexpr int64_t kWindow = 16384;  // frames: a mix chunk at the highest pitch fits
+
+    // Opens the file for decoding at the mixer's format; null (with why) when it cannot.
+    static std::unique_ptr<StreamCursor> Open(const std::string& file, std::string& why);
+    ~StreamCursor();
+    StreamCursor(const StreamCursor&) = delete;
+    StreamCursor& operator=(const StreamCursor&) = delete;
+
+    // Makes frames [from, to) available as far as the song reaches (to - from <= kWindow),
+    // seeking when from lies outside the window.
+    void Fill(int64_t from, int64_t to);
+    const int16_t* frame(int64_t index) const { return &m_buf[2 * (index - m_first)]; }
+    int64_t first() const { return m_first; }
+    int64_t last() const { return m_first + m_count; }  // one past the newest decoded frame
+    bool atEnd() const { return m_end; }                // nothing more follows last()
+
+private:
+    explicit StreamCursor(void* handle);
+    void* m_handle;  // the decoder's
+    std::vector<int16_t> m_buf;
+    int64_t m_first = 0;
+    int64_t m_count = 0;
+    bool m_end = false;
+};
+
 struct Voice {
     AudioClip* clip = nullptr;
     double position = 0;  // in frames, fractional while pitched
     float volume = 1;
+    std::unique_ptr<StreamCursor> stream;  // opened by the first mix of a streamed clip
+    bool failed = false;                   // its stream could not be opened
 };
 
 struct AudioSource::State {
@@ -84,6 +130,8 @@ private:
     Gains GainsOf(const AudioSource& s) const;
     void MixVoice(Voice& v, float pitch, bool loop, Gains g, float* out, int frames,
                   SampleHistory* tap, bool& ended);
+    void MixStream(Voice& v, float pitch, bool loop, Gains g, float* out, int frames,
+                   SampleHistory* tap, bool& ended);
     void PushToDevice(const float* stereo, int frames);
     static void DeviceCallback(void* self, uint8_t* stream, int len);
 

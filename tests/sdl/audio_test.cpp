@@ -78,6 +78,94 @@ TEST_F(Audio, Mp3DecodesReportsItsLengthPlaysAndEnds) {
     EXPECT_EQ(src->time(), 0.0f);
 }
 
+TEST_F(Audio, StreamedSongsDecodeAsTheyPlayAtTheMixersRate) {
+    struct Case {
+        const char* file;
+        float seconds, hz;  // the last is a 48 kHz file, resampled while it decodes
+    };
+    const Case cases[] = {{"01 Pagi.mp3", 1.0f, 440},
+                          {"02 Siang.MP3", 1.5f, 660},
+                          {"03 Malam.Mp3", 2.0f, 880}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto clip = AudioClip::Stream(std::string(JALAN_TEST_SONGS "/playlist/") + c.file);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(clip->streamed());
+        EXPECT_TRUE(clip->data().empty()) << "nothing is decoded ahead of playing";
+        EXPECT_NEAR(clip->length(), c.seconds, 0.03f);
+        AudioSource* src = MakeSource(clip.get());
+        std::vector<float> spectrum(1024);
+        src->GetSpectrumData(spectrum.data(), 1024);  // starts recording
+        src->Play();
+        run.StepSeconds(c.seconds / 2);
+        EXPECT_NEAR(src->time(), c.seconds / 2, 0.02f);
+        src->GetSpectrumData(spectrum.data(), 1024);
+        EXPECT_NEAR(DominantHz(spectrum), c.hz, 25.0f);
+        EXPECT_NEAR(*std::max_element(spectrum.begin(), spectrum.end()), 0.4f, 0.1f);
+        run.StepSeconds(c.seconds / 2 + 0.05f);
+        EXPECT_FALSE(src->isPlaying()) << "the song ends at its length";
+        Destroy(&src->gameObject());
+        run.Step();
+    }
+}
+
+TEST_F(Audio, StreamedSongsSeekLoopAndPitchLikeAnyClip) {
+    auto clip = AudioClip::Stream(JALAN_TEST_SONGS "/playlist/03 Malam.Mp3");  // 2 s
+    ASSERT_NE(clip, nullptr);
+    AudioSource* src = MakeSource(clip.get());
+    src->Play();
+    run.StepSeconds(0.5f);
+    src->SetTime(1.5f);  // forwards, beyond what was decoded
+    run.StepSeconds(0.25f);
+    EXPECT_NEAR(src->time(), 1.75f, 0.02f);
+    src->SetTime(0.25f);  // and back
+    run.StepSeconds(0.25f);
+    EXPECT_NEAR(src->time(), 0.5f, 0.02f);
+    std::vector<float> out(1024);
+    AudioListener::GetOutputData(out.data(), 1024);
+    EXPECT_GT(Peak(out), 0.3f) << "a seek lands on sound";
+
+    src->loop = true;
+    src->pitch = 2;
+    run.StepSeconds(1.0f);  // 0.5 + 2 × 1.0 = 2.5: past the end, round again
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.5f, 0.03f);
+    AudioListener::GetOutputData(out.data(), 1024);
+    EXPECT_GT(Peak(out), 0.3f);
+}
+
+TEST_F(Audio, StreamsOpenOffTheMainThreadAndReportFailuresOnTake) {
+    std::shared_ptr<AudioClipLoad> good = AudioClip::StreamAsync(JALAN_TEST_SONGS
+                                                                 "/playlist/01 Pagi.mp3");
+    std::shared_ptr<AudioClipLoad> bad = AudioClip::StreamAsync(TempFile("text.mp3", "not a song"));
+    while (!good->isDone() || !bad->isDone()) run.Step();
+    LogCapture cap;
+    std::unique_ptr<AudioClip> clip = good->Take();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "01 Pagi");
+    EXPECT_EQ(good->Take(), nullptr) << "handed over once";
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_EQ(bad->Take(), nullptr);
+    ASSERT_EQ(cap.lines().size(), 1u);
+    EXPECT_TRUE(cap.Contains("text.mp3"));
+}
+
+TEST_F(Audio, AStreamedSongWhoseFileGoesAwayEndsSilently) {
+    const std::string path = TempFile("going.mp3", [] {
+        std::ifstream in(JALAN_TEST_SONGS "/playlist/01 Pagi.mp3", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+    auto clip = AudioClip::Stream(path);
+    ASSERT_NE(clip, nullptr);
+    std::filesystem::remove(path);
+    AudioSource* src = MakeSource(clip.get());
+    LogCapture cap;
+    src->Play();
+    run.Step(3);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(cap.Count("going.mp3"), 1);
+}
+
 TEST_F(Audio, PackagedClipsLoadByPathWhateverTheirFormat) {
     for (const char* path : {"test/audio/blip", "sounds/indicator_tick", "sounds/door_open",
                              "sounds/door_close", "sounds/wiper", "sounds/crossing_bell",
