@@ -130,6 +130,7 @@ public:
                                                   : m_world.NewObject(Name(node), parent);
         m_built.push_back(o);
         Common(*o, node);
+        if (auto it = node.find("parent"); it != node.end()) Reparent(*o, *it, parent);
         if (auto it = node.find("components"); it != node.end()) {
             PathScope scope(m_ctx, "components");
             if (!it->is_array()) m_ctx.Fail("wrong type: expected a list of components");
@@ -182,9 +183,10 @@ private:
     }
 
     void Common(GameObject& o, const Json& node) {
-        static const char* known[] = {"id",    "name",       "tag",      "active",
-                                      "layer", "position",   "rotation", "scale",
-                                      "components", "children", "template", "override"};
+        static const char* known[] = {"id",       "name",       "tag",      "active",
+                                      "layer",    "position",   "rotation", "scale",
+                                      "components", "children", "template", "override",
+                                      "parent"};
         for (auto it = node.begin(); it != node.end(); ++it)
             if (std::find_if(std::begin(known), std::end(known),
                              [&](const char* k) { return it.key() == k; }) == std::end(known)) {
@@ -214,6 +216,20 @@ private:
         // A zero scale cannot be undone (no inverse), a negative one turns shapes inside out.
         if (field("scale", v, Above(0))) o.transform().SetLocalScale(v);
         if (auto it = node.find("override"); it != node.end()) Overrides(o, *it);
+    }
+
+    // "parent": "#id" puts an object at the top of a file under an object of another file of
+    // the scene (a feature's HUD controls in the HUD's canvas), as its last child, keeping its
+    // local position, rotation and scale.
+    void Reparent(GameObject& o, const Json& ref, Transform* parent) {
+        PathScope scope(m_ctx, "parent");
+        if (parent) m_ctx.Fail("\"parent\" belongs to objects at the top of a file");
+        std::string id;
+        LoadString(id, ref, m_ctx);
+        if (id.size() < 2 || id[0] != '#') m_ctx.Fail("expected a reference \"#id\"");
+        m_ctx.DeferReference(id.substr(1), [&o](GameObject& target) {
+            o.transform().SetParent(&target.transform(), false);
+        });
     }
 
     void Overrides(GameObject& o, const Json& node) {

@@ -11,7 +11,9 @@
 //                    "override": { "CarAIController": { "Speed": 12 } } } ] }
 //
 // Included files hold {"include": [...], "objects": [...]} too, so a scene is composed from one
-// file per feature; "#id" references reach across the files of one scene. A template file holds
+// file per feature; "#id" references reach across the files of one scene, and an object at the
+// top of a file with "parent": "#id" becomes the last child of that object of another file (a
+// feature's controls in the HUD's canvas). A template file holds
 // {"object": {...}} and its ids are its own. A bad file fails whole with one error line naming the
 // file, the JSON path and the fault; nothing of it is left in the world.
 #pragma once

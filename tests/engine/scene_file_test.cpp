@@ -79,6 +79,28 @@ TEST_F(SceneFiles, LoadsFieldsReferencesIncludesAndTemplates) {
     EXPECT_EQ(wl->probe, wl->child->gameObject().GetComponent<Probe>());
 }
 
+TEST_F(SceneFiles, AnObjectOfOneFileJoinsAParentOfAnother) {
+    // The included file's object goes under "hud" of the including file, after its own child.
+    ASSERT_TRUE(Load(R"({"include": ["test/engine/extra_child.json"],
+                         "objects": [{"id": "hud", "name": "HUD", "active": false,
+                                      "children": [{"name": "Own"}]}]})"));
+    GameObject* hud = nullptr;
+    for (GameObject* r : roots)
+        if (r->name() == "HUD") hud = r;
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->transform().childCount(), 2);
+    const Transform* extra = hud->transform().GetChild(1);
+    EXPECT_EQ(extra->gameObject().name(), "Extra");
+    EXPECT_EQ(extra->localPosition(), Vec3(4, 5, 6)) << "its local values are kept";
+    EXPECT_FALSE(extra->gameObject().activeInHierarchy()) << "it follows its new parent";
+    ProbeLog::lines().clear();
+    hud->SetActive(true);
+    EXPECT_TRUE(extra->gameObject().activeInHierarchy());
+    EXPECT_EQ(std::count_if(ProbeLog::lines().begin(), ProbeLog::lines().end(),
+                            [](const std::string& l) { return l.starts_with("extra.Awake"); }),
+              1);
+}
+
 TEST_F(SceneFiles, InstantiateMakesIndependentDeepCopies) {
     const Prefab* prefab = Assets::Load<Prefab>("test/engine/widget");
     ASSERT_NE(prefab, nullptr);
@@ -165,6 +187,12 @@ TEST_F(SceneFiles, BadFilesFailWholeWithOneLineNamingFilePathAndFault) {
         {R"({"objects": [{"components": [{"type": "MeshFilter", "mesh": "mesh/../../x"}]}]})",
          "bad.json: /objects/0/components/0/mesh: 'mesh/../../x' is not a path inside the assets "
          "folder"},
+        {R"({"objects": [{"name": "x", "parent": "#ghost"}]})",
+         "bad.json: /objects/0/parent: dangling reference '#ghost'"},
+        {R"({"objects": [{"name": "x", "parent": "hud"}]})",
+         "bad.json: /objects/0/parent: expected a reference \"#id\""},
+        {R"({"objects": [{"id": "a", "children": [{"name": "y", "parent": "#a"}]}]})",
+         "bad.json: /objects/0/children/0/parent: \"parent\" belongs to objects at the top of a file"},
     };
     for (const Case& c : cases) {
         const size_t before = run.world().objects().size();
