@@ -8,6 +8,7 @@
 #include "input/transmisi.h"
 #include "platform/input.h"
 #include "platform/reflect.h"
+#include "platform/ui.h"
 #include "platform/vehicle.h"
 
 namespace {
@@ -59,6 +60,12 @@ constexpr ButtonKey kButtonKeys[] = {
 }  // namespace
 
 void KeyboardControls::Update() {
+    if (jl::UI::KeyboardTaken()) {
+        if (!m_keyboardTaken) LetGo();
+        m_keyboardTaken = true;
+        return;
+    }
+    m_keyboardTaken = false;
     Drive();
     if (!gameManager) return;
     Controls();
@@ -89,6 +96,18 @@ void KeyboardControls::Drive() {
     }
     m_braking = braking;
     m_reversing = reversing;
+}
+
+void KeyboardControls::LetGo() {
+    if (Held({"w", "up"}) || m_reversing) GameInput::accelAmount = 0;
+    if (Held({"space"})) GameInput::handbrakeAmount = 0;
+    if (Held({"a", "left", "d", "right"})) GameInput::steerAmount = 0;
+    if (m_braking) GameInput::brakeAmount = 0;
+    if (gameManager && m_braking) gameManager->Press("TombolLampuRemMati");
+    if (gameManager && m_reversing) gameManager->Press("TombolLampuMundurMati");
+    m_braking = m_reversing = false;
+    for (const ButtonKey& b : kButtonKeys)  // held controls (the high beam) let go too
+        if (gameManager && !b.release.empty() && Input::GetKey(b.key)) gameManager->Press(b.release);
 }
 
 void KeyboardControls::Controls() {

@@ -8,6 +8,8 @@
 //   X strobe   V wipers   1 2 3 4 doors (left, right, top, bottom)   P parking brake
 //   G forward/reverse gear   Tab hide controls   T teleport (1,000)   Y teleport for a video
 //   Escape back to the menu
+// While a dialog over the game has the keyboard (a file browser) the keys are the dialog's: what
+// they held is let go, and nothing here reacts until it closes.
 #pragma once
 
 #include "platform/scene.h"
@@ -27,6 +29,8 @@ protected:
 private:
     void Drive();
     void Controls();
+    void LetGo();
+    bool m_keyboardTaken = false;
     bool m_braking = false;
     bool m_reversing = false;
 };

@@ -107,14 +107,24 @@ class Image : public Graphic {
     void Submit(const Placement& p) const override;
 };
 
+// Overflow: lines longer than the rect run past it; Clip cuts the drawing at the rect; Ellipsis
+// shortens each long line at its end with "…" (EllipsisMiddle in its middle, keeping a path's
+// file name) and clips lines beyond the rect's height (a console's oldest).
+enum class TextOverflow { Overflow, Clip, Ellipsis, EllipsisMiddle };
+
 class Text : public Graphic {
     JL_COMPONENT(Text, Graphic)
     std::string text;
     float fontSize = 24;  // canvas units
     TextAlign alignment = TextAlign::MiddleCenter;
     bool bold = false;
+    TextOverflow overflow = TextOverflow::Overflow;
 
     void Submit(const Placement& p) const override;
+
+private:
+    mutable std::string m_shortened, m_shortenedFrom;  // the last Ellipsis result
+    mutable float m_shortenedWidth = -1;
 };
 
 // Alpha and interaction of a subtree; nested groups multiply (alpha) and combine (the flags).
@@ -198,6 +208,14 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+// Screens that cover the game (the file browser, the picture preview) take the keyboard while
+// they show: the game's own key handling skips its keys while KeyboardTaken() is true.
+namespace UI {
+bool KeyboardTaken();
+void TakeKeyboard();     // each Take is matched by one Release
+void ReleaseKeyboard();
+}  // namespace UI
 
 // --- controls -----------------------------------------------------------------------------------
 class Selectable : public Component {
@@ -348,6 +366,7 @@ private:
 JL_ENUM_NAMES(jl::FillMethod, "None", "Horizontal", "Vertical", "Radial360")
 JL_ENUM_NAMES(jl::TextAlign, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
               "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+JL_ENUM_NAMES(jl::TextOverflow, "Overflow", "Clip", "Ellipsis", "EllipsisMiddle")
 JL_ENUM_NAMES(jl::SliderDirection, "LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom")
 JL_ENUM_NAMES(jl::EventTriggerType, "PointerEnter", "PointerExit", "PointerDown", "PointerUp",
               "PointerClick", "BeginDrag", "Drag", "EndDrag")

@@ -5,6 +5,7 @@
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "ui/ui_build.h"
 #include "ui/ui_system.h"
 
 namespace jl {
@@ -117,6 +118,23 @@ void Text::Submit(const Placement& p) const {
     t.rect = p.rect;
     t.text = text;
     t.size = fontSize * p.scale;
+    if (overflow != TextOverflow::Overflow) t.clip = p.rect;
+    if (overflow == TextOverflow::Ellipsis || overflow == TextOverflow::EllipsisMiddle) {
+        if (m_shortenedFrom != text || m_shortenedWidth != p.rect.w) {
+            m_shortened.clear();
+            size_t start = 0;
+            for (size_t end; start <= text.size(); start = end + 1) {
+                end = std::min(text.find('\n', start), text.size());
+                if (start > 0) m_shortened += '\n';
+                m_shortened += ui_build::Ellipsize(text.substr(start, end - start), t.size,
+                                                   p.rect.w, bold,
+                                                   overflow == TextOverflow::EllipsisMiddle);
+            }
+            m_shortenedFrom = text;
+            m_shortenedWidth = p.rect.w;
+        }
+        t.text = m_shortened;
+    }
     t.color = color * tint;
     t.color.w *= p.alpha;
     t.align = alignment;
@@ -128,7 +146,8 @@ void Text::Reflect(TypeBuilder<Text>& b) {
     b.Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment)
-        .Field("bold", &Text::bold);
+        .Field("bold", &Text::bold)
+        .Field("overflow", &Text::overflow);
 }
 JL_REGISTER(Text)
 
