@@ -7,10 +7,14 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const std::string kFolderKey(settings::kFolderMp3);
+const std::string kLastKey(settings::kLastMp3);
 
 std::string LowerExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -34,9 +38,9 @@ std::string FileNameWithoutExtension(const std::string& path) {
 
 void MP3Manager::Start() {
     if (FilePath) targetFile = FilePath->text;
-    if (jl::Prefs::HasKey("FolderMP3") && FileDir) FileDir->text = jl::Prefs::GetString("FolderMP3");
-    if (jl::Prefs::HasKey("LastMP3")) {
-        const std::string last = jl::Prefs::GetString("LastMP3");
+    if (jl::Prefs::HasKey(kFolderKey) && FileDir) FileDir->text = jl::Prefs::GetString(kFolderKey);
+    if (jl::Prefs::HasKey(kLastKey)) {
+        const std::string last = jl::Prefs::GetString(kLastKey);
         if (FilePath) FilePath->text = last;
         if (FileName) FileName->text = FileNameWithoutExtension(last);
     }
@@ -111,7 +115,7 @@ void MP3Manager::Play() {
         FollowChosenSong();
     }
     StartCoroutine(PlayMP3(targetFile));
-    jl::Prefs::SetString("FolderMP3", FileDir ? FileDir->text : "");
+    jl::Prefs::SetString(kFolderKey, FileDir ? FileDir->text : "");
     ShowSpectrum(true);
 }
 
@@ -129,8 +133,8 @@ jl::Routine MP3Manager::PlayMP3(std::string url) {
     audioSource->clip = clip.get();
     m_clip = std::move(clip);  // the song before it goes (its sources were stopped or moved on)
     audioSource->Play();
-    jl::Prefs::SetString("FolderMP3", FileDir ? FileDir->text : "");
-    jl::Prefs::SetString("LastMP3", FilePath ? FilePath->text : "");
+    jl::Prefs::SetString(kFolderKey, FileDir ? FileDir->text : "");
+    jl::Prefs::SetString(kLastKey, FilePath ? FilePath->text : "");
     jl::LogInfo("Audio clip length : {}", m_clip->length());
     CancelInvoke("NextSong");
     Invoke("NextSong", m_clip->length());

@@ -7,6 +7,7 @@
 #include "platform/reflect.h"
 #include "platform/screenshot_saver.h"
 #include "platform/time.h"
+#include "settings/settings.h"
 
 void ScreenShot::OnEnable() {
     const jl::Weak<ScreenShot> self(this);
@@ -46,7 +47,7 @@ void ScreenShot::ScreenshotTaken(const std::shared_ptr<jl::Texture>& image) {
 
 void ScreenShot::ScreenshotSaved(const std::string& path) {
     AppendLine("Screenshot saving to " + path);
-    if (path != jl::ScreenshotSaver::kDenied) jl::Prefs::SetString("Gallery", path);
+    if (path != jl::ScreenshotSaver::kDenied) jl::Prefs::SetString(std::string(settings::kGallery), path);
 }
 
 void ScreenShot::ImageSaved(const std::string& path) {

@@ -2,9 +2,6 @@
 // lines such as XDG_MUSIC_DIR="$HOME/Music" (only "$HOME/…" and absolute paths are valid there).
 #include "platform/user_folders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 
@@ -18,8 +15,6 @@ std::string Env(const char* name) {
 
 std::string Home() {
     std::string home = Env("HOME");
-    if (home.empty())
-        if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir ? pw->pw_dir : "";
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     return home.empty() ? "/" : home;
 }
