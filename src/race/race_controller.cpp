@@ -1,0 +1,220 @@
+#include "race/race_controller.h"
+
+#include <string>
+
+#include "input/car_input.h"
+#include "platform/audio.h"
+#include "platform/cmdline.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/reflect.h"
+#include "platform/time.h"
+#include "platform/vehicle.h"
+#include "race/lap_statistics.h"
+#include "race/progress_tracker.h"
+#include "race/race_driver.h"
+#include "scene/game_manager.h"
+#include "scene/keuangan.h"
+#include "scene/race_switches.h"
+
+namespace {
+
+// Where the opponent stands when the scene names no second spawn point: beside the player.
+constexpr float kBesideDistance = 4;
+
+template <class T>
+T* Ensure(jl::GameObject& o) {
+    if (T* c = o.GetComponent<T>()) return c;
+    return o.AddComponent<T>();
+}
+
+void SetInputEnabled(jl::GameObject* car, bool on) {
+    if (auto* input = car ? car->GetComponent<CarInput>() : nullptr) input->SetEnabled(on);
+}
+
+// The opponent's own colour on the body material of its vehicle number (which carries the
+// player's livery), so the two cars are told apart at a glance.
+void Paint(jl::GameObject& car, int carId, jl::Color color) {
+    const std::string body = "vehicles/materials/Body" + std::to_string(carId);
+    for (jl::Renderer* r : car.GetComponentsInChildren<jl::Renderer>(true)) {
+        const jl::Material* shared = r->sharedMaterial();
+        if (!shared || shared->path() != body) continue;
+        jl::Material* own = r->material();
+        own->color = color;
+        own->mainTexture = nullptr;
+    }
+}
+
+}  // namespace
+
+void RaceController::Start() {
+    jl::GameObject* controller = jl::GameObject::FindWithTag("GameController");
+    const GameManager* gm = controller ? controller->GetComponent<GameManager>() : nullptr;
+    if (!gm || !gm->player) {
+        jl::LogError("race: the scene has no GameManager with a player vehicle; no race");
+        SetEnabled(false);
+        return;
+    }
+    m_player = gm->player;
+    RacePath path = gm->pathContainer ? RacePath::FromChildren(*gm->pathContainer) : RacePath();
+    std::vector<Gate> gates = CollectGates(finishLine, checkpoints);
+    if (!path.valid() || gates.empty()) {
+        jl::LogError("race: the race path has {} nodes and the course {} gates; no race, the "
+                     "car drives freely",
+                     path.size(), gates.size());
+        SetInputEnabled(m_player, true);
+        SetEnabled(false);
+        return;
+    }
+    m_course = std::make_shared<Course>(std::move(path), std::move(gates));
+    Equip(*m_player, true);
+    m_opponent = CreateOpponent(*gm);
+    if (m_opponent) Equip(*m_opponent, false);
+    StartCoroutine(Countdown());
+}
+
+jl::GameObject* RaceController::CreateOpponent(const GameManager& gm) {
+    int carId = jl::Prefs::GetInt("CarID");
+    if (carId < 0 || carId >= static_cast<int>(gm.Vehicle.size()) || !gm.Vehicle[carId]) carId = 0;
+    if (gm.Vehicle.empty() || !gm.Vehicle[carId]) {
+        jl::LogError("race: no vehicle template for the opponent; the player races alone");
+        return nullptr;
+    }
+    const jl::Transform& p = m_player->transform();
+    const jl::Vec3 at = gm.Spawnpoint2 ? gm.Spawnpoint2->position()
+                                       : p.position() + p.right() * kBesideDistance;
+    const jl::Quat facing = gm.Spawnpoint2 ? gm.Spawnpoint2->rotation() : p.rotation();
+    jl::GameObject* car = jl::Instantiate(*gm.Vehicle[carId], at, facing);
+    // At once, before anything looks for the player by its tag.
+    car->SetTag("Opponent");
+    car->SetName("Opponent");
+    if (auto* input = car->GetComponent<CarInput>()) jl::Destroy(input);
+    Paint(*car, carId, opponentColor);
+    m_opponentDriver = car->AddComponent<RaceDriver>();
+    m_opponentDriver->skill = opponentSkill;
+    m_opponentDriver->passOffset = passOffset;
+    m_opponentDriver->avoid = m_player;
+    m_opponentDriver->SetCourse(m_course);
+    m_opponentDriver->SetEnabled(false);
+    return car;
+}
+
+// The race parts of a car, switched on by its CarManager when it starts.
+void RaceController::Equip(jl::GameObject& car, bool isPlayer) {
+    auto* tracker = Ensure<ProgressTracker>(car);
+    tracker->SetCourse(m_course);
+    tracker->SetEnabled(false);
+    auto* stats = Ensure<LapStatistics>(car);
+    stats->keepsRecord = isPlayer;
+    stats->SetEnabled(false);
+    Ensure<CarManager>(car);
+    (isPlayer ? m_playerProgress : m_opponentProgress) = tracker;
+    (isPlayer ? m_playerStats : m_opponentStats) = stats;
+}
+
+jl::Routine RaceController::Countdown() {
+    state = RaceState::Grid;
+    co_await jl::Seconds(startDelay);
+    state = RaceState::Countdown;
+    for (countdown = 3; countdown > 0; --countdown) co_await jl::Seconds(countdownStep);
+    Go();
+}
+
+void RaceController::Go() {
+    state = RaceState::Racing;
+    const double now = jl::Time::timeAsDouble();
+    for (jl::GameObject* car : {m_player, m_opponent}) {
+        if (!car) continue;
+        if (auto* v = car->GetComponent<VehicleController>()) v->brakeInput = v->handbrakeInput = 0;
+    }
+    SetInputEnabled(m_player, true);
+    if (m_playerStats) m_playerStats->Begin(now);
+    if (m_opponentStats) m_opponentStats->Begin(now);
+    if (m_opponentDriver) m_opponentDriver->SetEnabled(true);
+    if (m_opponent)
+        if (auto* audio = m_opponent->GetComponent<VehicleAudio>(); audio && audio->source())
+            audio->source()->spatialBlend = 1;  // heard where it is, not in the player's ears
+    if (jl::CommandLine::Has("autopilot")) {
+        auto* pilot = Ensure<RaceDriver>(*m_player);
+        pilot->throughGameInput = true;
+        pilot->skill = 1;
+        pilot->avoid = m_opponent;
+        pilot->SetCourse(m_course);
+    }
+}
+
+void RaceController::Hold(jl::GameObject* car) const {
+    auto* v = car ? car->GetComponent<VehicleController>() : nullptr;
+    if (!v) return;
+    v->throttleInput = 0;
+    v->brakeInput = 1;
+    v->handbrakeInput = 1;
+}
+
+void RaceController::Update() {
+    if (m_opponentProgress && !opponentFinished() && m_opponentProgress->lapsCompleted >= laps)
+        m_opponentFinishTime = m_opponentProgress->lastLapTime;
+    switch (state) {
+        case RaceState::Grid:
+        case RaceState::Countdown:
+            Hold(m_player);
+            Hold(m_opponent);
+            break;
+        case RaceState::Racing:
+            Rank();
+            if (m_playerProgress && m_playerProgress->lapsCompleted >= laps) Finish();
+            break;
+        case RaceState::Finished:
+            Hold(m_player);
+            break;
+    }
+}
+
+void RaceController::Rank() {
+    if (!m_playerProgress || !m_opponentProgress) {
+        playerRank = 1;
+        return;
+    }
+    const ProgressTracker& me = *m_playerProgress;
+    const ProgressTracker& other = *m_opponentProgress;
+    bool behind;
+    if (opponentFinished())
+        behind = true;
+    else if (other.gatesPassed != me.gatesPassed)
+        behind = other.gatesPassed > me.gatesPassed;
+    else
+        behind = other.DistanceToNextGate() < me.DistanceToNextGate();
+    playerRank = behind ? 2 : 1;
+}
+
+void RaceController::Finish() {
+    state = RaceState::Finished;
+    const double finished = m_playerProgress->lastLapTime;
+    finishRank = opponentFinished() && m_opponentFinishTime <= finished ? 2 : 1;
+    playerRank = finishRank;
+    m_playerProgress->SetEnabled(false);
+    SetInputEnabled(m_player, false);
+    if (auto* pilot = m_player->GetComponent<RaceDriver>()) pilot->SetEnabled(false);
+    if (auto* audio = m_player->GetComponent<VehicleAudio>()) audio->Finish = true;
+    if (finishRank != 1) return;
+    Keuangan::AddCurrency(kWinPrize);
+    jl::LogInfo("you win ");
+    paid = true;
+}
+
+int RaceController::currentLap() const {
+    const int done = m_playerProgress ? m_playerProgress->lapsCompleted : 0;
+    return jl::Clamp(done + 1, 1, laps);
+}
+
+void RaceController::Reflect(jl::TypeBuilder<RaceController>& b) {
+    b.Field("laps", &RaceController::laps)
+        .Field("opponentSkill", &RaceController::opponentSkill)
+        .Field("passOffset", &RaceController::passOffset)
+        .Field("startDelay", &RaceController::startDelay)
+        .Field("countdownStep", &RaceController::countdownStep)
+        .Field("opponentColor", &RaceController::opponentColor)
+        .Field("finishLine", &RaceController::finishLine)
+        .Field("checkpoints", &RaceController::checkpoints);
+}
+JL_REGISTER(RaceController)
