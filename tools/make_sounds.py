@@ -115,6 +115,25 @@ def click():
     return tone(1200, 0.05, amp=0.5, harmonics=(1.0, 0.3), decay=80)
 
 
+def race_count():
+    # The start lights' beep for 3, 2 and 1: short, mid-pitched.
+    return tone(660, 0.22, amp=0.5, harmonics=(1.0, 0.3, 0.1), decay=4)
+
+
+def race_go():
+    # "GO": an octave up and longer.
+    return tone(1320, 0.6, amp=0.5, harmonics=(1.0, 0.35, 0.12), decay=2)
+
+
+def race_finish():
+    # A rising major arpeggio for the chequered flag.
+    notes = [523.25, 659.25, 783.99, 1046.5]
+    out = []
+    for i, f in enumerate(notes):
+        out += tone(f, 0.16 if i < 3 else 0.5, amp=0.4, harmonics=(1.0, 0.4, 0.15), decay=3)
+    return out
+
+
 SOUNDS = {
     "indicator_tick": indicator_tick,
     "door_open": lambda: door(True),
@@ -124,6 +143,9 @@ SOUNDS = {
     "engine_loop": engine_loop,
     "horn": horn,
     "click": click,
+    "race_count": race_count,
+    "race_go": race_go,
+    "race_finish": race_finish,
 }
 
 

@@ -37,8 +37,8 @@ std::string RaceDisplay::Ordinal(int place) {
 
 void RaceDisplay::Start() {
     m_recordAtStart = LapStatistics::StoredBest(LapStatistics::TrackName());
-    if (countdownText) SetActive(&countdownText->gameObject(), false);
-    if (warningText) SetActive(&warningText->gameObject(), false);
+    SetActive(countdownPanel, false);
+    SetActive(warningPanel, false);
 }
 
 void RaceDisplay::LateUpdate() {
@@ -64,9 +64,9 @@ void RaceDisplay::ShowCountdown() {
         m_goTime = jl::Time::timeAsDouble();
         Play(goClip);
     }
-    if (!countdownText) return;
     const bool go = m_wentGreen && jl::Time::timeAsDouble() - m_goTime < goSeconds;
-    SetActive(&countdownText->gameObject(), state == RaceState::Countdown || go);
+    SetActive(countdownPanel, state == RaceState::Countdown || go);
+    if (!countdownText) return;
     countdownText->text = state == RaceState::Countdown ? std::to_string(race->countdown) : "GO!";
     countdownText->color = state == RaceState::Countdown ? jl::Color(1, 0.85f, 0.2f, 1)
                                                          : jl::Color(0.35f, 1, 0.45f, 1);
@@ -97,15 +97,14 @@ void RaceDisplay::ShowStandings() {
 }
 
 void RaceDisplay::ShowWarning() {
-    if (!warningText) return;
     const ProgressTracker* p = race->playerProgress();
     const bool racing = race->state == RaceState::Racing && p;
     const bool wrong = racing && p->wrongWay;
     const bool missed = racing && p->missedGate && !wrong;
     // Blinks twice a second.
     const bool lit = std::fmod(jl::Time::timeAsDouble(), 0.5) < 0.32;
-    SetActive(&warningText->gameObject(), (wrong || missed) && lit);
-    warningText->text = wrong ? "WRONG WAY" : "MISSED CHECKPOINT - GO BACK";
+    SetActive(warningPanel, (wrong || missed) && lit);
+    SetText(warningText, wrong ? "WRONG WAY" : "MISSED CHECKPOINT - GO BACK");
 }
 
 void RaceDisplay::ShowResult() {
@@ -151,7 +150,9 @@ void RaceDisplay::Reflect(jl::TypeBuilder<RaceDisplay>& b) {
         .Field("lapText", &RaceDisplay::lapText)
         .Field("timeText", &RaceDisplay::timeText)
         .Field("bestText", &RaceDisplay::bestText)
+        .Field("countdownPanel", &RaceDisplay::countdownPanel)
         .Field("countdownText", &RaceDisplay::countdownText)
+        .Field("warningPanel", &RaceDisplay::warningPanel)
         .Field("warningText", &RaceDisplay::warningText)
         .Field("finishTitle", &RaceDisplay::finishTitle)
         .Field("finishBody", &RaceDisplay::finishBody)

@@ -21,7 +21,9 @@ class RaceDisplay : public jl::Component {
     jl::Text* lapText = nullptr;
     jl::Text* timeText = nullptr;
     jl::Text* bestText = nullptr;
+    jl::GameObject* countdownPanel = nullptr;  // shown while counting and at "GO"
     jl::Text* countdownText = nullptr;
+    jl::GameObject* warningPanel = nullptr;  // blinks while a warning stands
     jl::Text* warningText = nullptr;
     // On the finish panel of the driving HUD.
     jl::Text* finishTitle = nullptr;

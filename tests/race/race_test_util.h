@@ -85,7 +85,8 @@ inline std::string CourseObjects(int laps) {
     {{ "id": "RaceUI", "name": "RaceUI", "active": false,
       "components": [ {{ "type": "RaceDisplay", "race": "#RaceManager", "gameManager": "#gm",
         "positionText": "#posText", "lapText": "#lapText", "timeText": "#timeText",
-        "bestText": "#bestText", "countdownText": "#countText", "warningText": "#warnText",
+        "bestText": "#bestText", "countdownPanel": "#countText", "countdownText": "#countText",
+        "warningPanel": "#warnText", "warningText": "#warnText",
         "finishTitle": "#FinishTitle", "finishBody": "#FinishBody",
         "finishMenuButton": "#FinishMenu", "finishRaceButtons": "#FinishRaceButtons" }} ],
       "children": [
