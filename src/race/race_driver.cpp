@@ -74,13 +74,17 @@ float RaceDriver::PlanSpeed(float along, float speed) const {
     float allowed = cap;
     const float reach = speed * speed / (2 * m_decel) + kPlanMargin;
     const int first = path.SegmentAt(along);
+    const float height = path.PointAt(along).y;
     for (int i = first; i < first + path.size(); ++i) {
         const float d = i == first ? 0 : path.Ahead(along, path.nodeAlong(i));
         if (d > reach) break;
         const float k = path.curvature(i);
         if (k < 1e-4f) continue;
         const float bend = std::sqrt(lateral / k);
-        allowed = std::min(allowed, std::sqrt(bend * bend + 2 * m_decel * d));
+        // Downhill, gravity takes a share of the braking; uphill it helps.
+        const float slope = d > 1 ? (path.node(i).y - height) / d : 0;
+        const float decel = std::max(1.0f, m_decel + kGravity * slope);
+        allowed = std::min(allowed, std::sqrt(bend * bend + 2 * decel * d));
     }
     return allowed;
 }
@@ -171,6 +175,7 @@ void RaceDriver::Recover(float dt, Command& c) {
     if (m_stuckTimer > kStuckAfter) {
         m_stuckTimer = 0;
         m_reverseTimer = kReverseTime;
+        ++reversals;
     }
 }
 
@@ -237,6 +242,7 @@ void RaceDriver::Reflect(jl::TypeBuilder<RaceDriver>& b) {
         .Field("paceVariation", &RaceDriver::paceVariation)
         .Field("throughGameInput", &RaceDriver::throughGameInput)
         .Field("avoid", &RaceDriver::avoid)
-        .Field("resets", &RaceDriver::resets);
+        .Field("resets", &RaceDriver::resets)
+        .Field("reversals", &RaceDriver::reversals);
 }
 JL_REGISTER(RaceDriver)

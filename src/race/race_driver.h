@@ -31,6 +31,7 @@ class RaceDriver : public jl::Component {
     bool throughGameInput = false;
     jl::GameObject* avoid = nullptr;  // the car not to run into from behind
     int resets = 0;                   // times it was put back on the course
+    int reversals = 0;                // times it backed out of being stuck
 
     void SetCourse(std::shared_ptr<const Course> course);
     float plannedSpeed() const { return m_planned; }

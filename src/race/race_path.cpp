@@ -26,11 +26,14 @@ RacePath::RacePath(std::vector<jl::Vec3> nodes) : m_nodes(std::move(nodes)) {
     m_length = n ? m_along[n - 1] + jl::Distance(m_nodes[n - 1], m_nodes[0]) : 0;
     m_curvature.assign(n, 0);
     if (!valid()) return;
+    // Two chords of kBendSpan metres meeting at the node: on a circle of radius r they turn by
+    // kBendSpan / r.
     for (int i = 0; i < n; ++i) {
-        const jl::Vec3 before = TangentAt(m_along[i] - kBendSpan);
-        const jl::Vec3 after = TangentAt(m_along[i] + kBendSpan);
-        const float turn = jl::Angle(before, after) * jl::kDeg2Rad;
-        m_curvature[i] = turn / (2 * kBendSpan);
+        const jl::Vec3 back = PointAt(m_along[i] - kBendSpan);
+        const jl::Vec3 ahead = PointAt(m_along[i] + kBendSpan);
+        const float turn =
+            jl::Angle(Flat(m_nodes[i] - back), Flat(ahead - m_nodes[i])) * jl::kDeg2Rad;
+        m_curvature[i] = turn / kBendSpan;
     }
 }
 

@@ -1,0 +1,84 @@
+// The opponent alone on each track: three laps without leaving the course or getting stuck.
+// The default run drives each track once; the Soak suite drives each with five seeds and
+// prints the lap times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "track_test_util.h"
+
+using namespace race_test;
+
+namespace {
+
+struct Laps {
+    std::vector<float> times;
+    int resets = 0, reversals = 0;
+    float widest = 0;  // metres from the path's centre line, at worst
+};
+
+// Three laps of the opponent with the player's car parked far away.
+Laps DriveAlone(const char* track, uint64_t seed) {
+    Laps out;
+    TrackScene scene(track, "SinglePlayer", seed);
+    EXPECT_TRUE(scene.loaded) << track;
+    if (!scene.race) return out;
+    jl::GameObject* me = scene.race->player();
+    RaceCourse::Pin(*me);
+    me->transform().SetPosition({0, 200, 3000});
+    scene.ToGo();
+    const ProgressTracker& p = *scene.race->opponentProgress();
+    const RacePath& path = scene.race->course()->path;
+    jl::GameObject* car = scene.race->opponent();
+    int segment = -1;
+    for (int i = 0; i < 50 * 600 && p.lapsCompleted < 3; ++i) {
+        scene.run.Step(1);
+        const RacePath::Projection at = path.Project(car->transform().position(), segment);
+        segment = at.segment;
+        out.widest = std::max(out.widest, std::fabs(at.lateral));
+    }
+    scene.run.Step(1);
+    out.times = scene.race->opponentStats()->lapTimes;
+    out.resets = scene.race->opponentDriver()->resets;
+    out.reversals = scene.race->opponentDriver()->reversals;
+    return out;
+}
+
+void ExpectClean(const char* track, const Laps& laps, float roadHalfWidth) {
+    ASSERT_EQ(laps.times.size(), 3u) << track;
+    EXPECT_EQ(laps.resets, 0) << track;
+    EXPECT_EQ(laps.reversals, 0) << track;
+    EXPECT_LT(laps.widest, roadHalfWidth) << track;
+}
+
+class OpponentAlone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OpponentAlone, DrivesThreeLapsWithoutLeavingOrSticking) {
+    const Laps laps = DriveAlone(GetParam(), 1);
+    ExpectClean(GetParam(), laps, 8.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Race, OpponentAlone, ::testing::ValuesIn(kTracks));
+
+class OpponentAloneSeeds : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OpponentAloneSeeds, DrivesThreeLapsOnFiveSeeds) {
+    std::vector<float> flying;
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+        const Laps laps = DriveAlone(GetParam(), seed);
+        ExpectClean(GetParam(), laps, 8.0f);
+        if (laps.times.size() < 3) continue;
+        std::printf("%s seed %llu: laps %.2f %.2f %.2f s, widest %.1f m\n", GetParam(),
+                    static_cast<unsigned long long>(seed), laps.times[0], laps.times[1],
+                    laps.times[2], laps.widest);
+        flying.insert(flying.end(), laps.times.begin() + 1, laps.times.end());
+    }
+    if (flying.empty()) return;
+    const auto [lo, hi] = std::minmax_element(flying.begin(), flying.end());
+    std::printf("%s flying laps %.2f … %.2f s (spread %.2f s)\n", GetParam(), *lo, *hi, *hi - *lo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Soak, OpponentAloneSeeds, ::testing::ValuesIn(kTracks));
+
+}  // namespace
