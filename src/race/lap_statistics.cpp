@@ -8,6 +8,7 @@
 #include "platform/scenes.h"
 #include "platform/time.h"
 #include "race/progress_tracker.h"
+#include "settings/settings.h"
 
 void LapStatistics::Start() {
     m_tracker = GetComponent<ProgressTracker>();
@@ -43,13 +44,13 @@ void LapStatistics::CompleteLap(double end) {
     if (!keepsRecord) return;
     const float stored = StoredBest(m_track);
     if (stored > 0 && lap >= stored) return;
-    jl::Prefs::SetString("BestTime" + m_track, FormatTime(lap));
-    jl::Prefs::SetFloat("BestTimeFloat" + m_track, lap);
+    jl::Prefs::SetString(settings::BestTimeKey(m_track), FormatTime(lap));
+    jl::Prefs::SetFloat(settings::BestTimeFloatKey(m_track), lap);
     jl::LogInfo("best lap on {}: {}", m_track, FormatTime(lap));
 }
 
 std::string LapStatistics::TrackName() {
-    std::string track = jl::Prefs::GetString("Track");
+    std::string track = jl::Prefs::GetString(std::string(settings::kTrack));
     if (track.empty()) track = jl::SceneManager::activeSceneName();
     return track;
 }
@@ -61,7 +62,7 @@ std::string LapStatistics::FormatTime(float seconds) {
 }
 
 float LapStatistics::StoredBest(const std::string& track) {
-    const float stored = jl::Prefs::GetFloat("BestTimeFloat" + track);
+    const float stored = jl::Prefs::GetFloat(settings::BestTimeFloatKey(track));
     return std::isfinite(stored) && stored > 0 ? stored : 0;
 }
 

@@ -16,6 +16,7 @@
 #include "scene/game_manager.h"
 #include "scene/keuangan.h"
 #include "scene/race_switches.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void RaceController::Start() {
 }
 
 jl::GameObject* RaceController::CreateOpponent(const GameManager& gm) {
-    int carId = jl::Prefs::GetInt("CarID");
+    int carId = jl::Prefs::GetInt(std::string(settings::kCarId));
     if (carId < 0 || carId >= static_cast<int>(gm.Vehicle.size()) || !gm.Vehicle[carId]) carId = 0;
     if (gm.Vehicle.empty() || !gm.Vehicle[carId]) {
         jl::LogError("race: no vehicle template for the opponent; the player races alone");
