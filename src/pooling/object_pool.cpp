@@ -17,18 +17,14 @@ const std::string& Lowered(std::string_view label) {
     return buffer;
 }
 
-IPooled* PooledPart(const jl::GameObject& go) {
-    return go.GetComponent<IPooled>();
-}
-
-// The spawner adds a fresh cursor and driver at every spawn; a returning car sheds both. They are
-// found by type name so the pools stay independent of the traffic code.
-void RemoveTrafficParts(jl::GameObject& go) {
-    static const jl::TypeInfo* const kParts[] = {jl::TypeInfo::Find("MovePath"),
-                                                 jl::TypeInfo::Find("CarAIController")};
-    for (const jl::TypeInfo* type : kParts)
-        if (type)
-            if (jl::Component* c = go.GetComponent(*type)) jl::Destroy(c);
+// Every IPooled component of the object hears the transition, in component order (a component
+// may destroy itself meanwhile: destruction takes effect at the end of the frame).
+template <class Call>
+void TellPooledParts(const jl::GameObject& go, Call call) {
+    const auto& components = go.components();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (!components[i]->destroyed())
+            if (auto* p = dynamic_cast<IPooled*>(components[i].get())) call(*p);
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ jl::GameObject* RecycleBin::GetFromPool(jl::Vec3 pos, jl::Quat rot) {
         }
         go->transform().SetPositionAndRotation(pos, rot);
         go->SetActive(true);
-        if (IPooled* p = PooledPart(*go)) p->OnSpawn();
+        TellPooledParts(*go, [](IPooled& p) { p.OnSpawn(); });
         return go;
     }
     return nullptr;
@@ -104,9 +100,8 @@ jl::GameObject* RecycleBin::GetFromPool(jl::Vec3 pos, jl::Quat rot) {
 
 void RecycleBin::Recycle(jl::GameObject* go) {
     if (!go || IsIdle(go) || static_cast<int>(PooledObjects.size()) >= MaxItems) return;
-    if (IPooled* p = PooledPart(*go)) p->OnRecycle();
+    TellPooledParts(*go, [](IPooled& p) { p.OnRecycle(); });
     go->SetActive(false);
-    RemoveTrafficParts(*go);
     go->transform().SetPosition(jl::Vec3(0));
     PooledObjects.push_back({go, go->GetInstanceID()});
 }

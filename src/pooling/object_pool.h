@@ -20,7 +20,9 @@ class StructBuilder;
 
 namespace KORA {
 
-// Components of a pooled template that want to hear about the two transitions.
+// Components of a pooled object that want to hear about the two transitions: each one is told.
+// Parts that another component adds at every spawn (a traffic car's cursor and driver) remove
+// themselves on recycle, so the pool needs to know nothing of them.
 class IPooled {
 public:
     virtual ~IPooled() = default;

@@ -1,11 +1,13 @@
 // The driver of one traffic vehicle: follows its lane cursor at a target speed, brakes before
 // sharp bends, stops for the player, for red-light markers and for slower cars on its lane, and
 // gives the vehicle back to its pool when it is far away, off its lane, overturned or at the end
-// of an open lane.
+// of an open lane. The spawner adds one at every spawn; it removes itself when the vehicle returns
+// to its pool.
 #pragma once
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "pooling/object_pool.h"
 
 namespace jl {
 class Rigidbody;
@@ -15,7 +17,7 @@ class CarDrive;
 class CarWheels;
 class MovePath;
 
-class CarAIController : public jl::Component {
+class CarAIController : public jl::Component, public KORA::IPooled {
     JL_COMPONENT(CarAIController, jl::Component)
     jl::Rigidbody* rigbody = nullptr;
     jl::BoxCollider* bc = nullptr;
@@ -58,6 +60,9 @@ class CarAIController : public jl::Component {
     static void CarInView(jl::GameObject* go, jl::Rigidbody* rigbody, float distance,
                           float startSpeed, float& moveSpeed, bool& tempStop, float distanceToCar);
     static float AngleSigned(jl::Vec3 v1, jl::Vec3 v2, jl::Vec3 n);
+
+    void OnSpawn() override {}
+    void OnRecycle() override { jl::Destroy(this); }
 
 protected:
     void Awake() override;

@@ -1,13 +1,15 @@
 // A traffic car's path cursor: its lane on a road's grid, its direction and the column it is
-// heading for. The spawner adds one at every spawn; the pool removes it when the car returns.
+// heading for. The spawner adds one at every spawn; it removes itself when the car returns to its
+// pool.
 #pragma once
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "pooling/object_pool.h"
 
 class WalkPath;
 
-class MovePath : public jl::Component {
+class MovePath : public jl::Component, public KORA::IPooled {
     JL_COMPONENT(MovePath, jl::Component)
     float _walkPointThreshold = 0.5f;  // arrival radius, measured horizontally
     int w = 0;                         // lane
@@ -26,6 +28,9 @@ class MovePath : public jl::Component {
     bool Advance();
     // The point after the target, for cars close to their target; false at the lane's ends.
     bool LookAhead(jl::Vec3& point) const;
+
+    void OnSpawn() override {}
+    void OnRecycle() override { jl::Destroy(this); }
 
 private:
     const WalkPath* Road() const;
