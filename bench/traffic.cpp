@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,10 +83,10 @@ public:
     }
 };
 
-const jl::SystemRegistration g_first(INT_MIN, [](const jl::EngineOptions&) {
+const jl::SystemRegistration g_first(jl::SystemSlot::First, [](const jl::EngineOptions&) {
     return std::make_unique<FirstSystem>();
 });
-const jl::SystemRegistration g_last(INT_MAX, [](const jl::EngineOptions&) {
+const jl::SystemRegistration g_last(jl::SystemSlot::Last, [](const jl::EngineOptions&) {
     return std::make_unique<LastSystem>();
 });
 

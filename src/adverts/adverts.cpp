@@ -106,7 +106,7 @@ PluginState& State() {
 
 // jalan --ads off|instant|house takes effect as the engine starts; the plugin needs no part in
 // the frames, so no system is made.
-const SystemRegistration g_modeOption(0, [](const EngineOptions&) -> std::unique_ptr<EngineSystem> {
+const SystemRegistration g_modeOption(SystemSlot::Adverts, [](const EngineOptions&) -> std::unique_ptr<EngineSystem> {
     if (CommandLine::Has("ads")) Adverts::SetMode(CommandLine::Get("ads"));
     return nullptr;
 });

@@ -7,7 +7,7 @@ namespace {
 
 AnimationSystem* g_current = nullptr;
 
-const SystemRegistration g_registration(40,
+const SystemRegistration g_registration(SystemSlot::Animation,
                                         [](const EngineOptions&) -> std::unique_ptr<EngineSystem> {
                                             return std::make_unique<AnimationSystem>();
                                         });

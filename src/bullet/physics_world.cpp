@@ -11,7 +11,7 @@ namespace {
 
 PhysicsWorld* g_current = nullptr;
 
-const SystemRegistration kRegistration(100, [](const EngineOptions&) {
+const SystemRegistration kRegistration(SystemSlot::Physics, [](const EngineOptions&) {
     return std::make_unique<PhysicsWorld>();
 });
 

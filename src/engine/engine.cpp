@@ -17,9 +17,14 @@ namespace {
 
 Engine* g_current = nullptr;
 
-std::vector<std::pair<int, SystemFactory>>& Factories() {
-    static std::vector<std::pair<int, SystemFactory>> factories;
+std::vector<std::pair<SystemSlot, SystemFactory>>& Factories() {
+    static std::vector<std::pair<SystemSlot, SystemFactory>> factories;
     return factories;
+}
+
+size_t RunIndex(SystemSlot slot) {
+    return static_cast<size_t>(
+        std::find(kSystemOrder.begin(), kSystemOrder.end(), slot) - kSystemOrder.begin());
 }
 
 }  // namespace
@@ -47,11 +52,29 @@ std::string_view PhaseName(Phase p) {
     return "?";
 }
 
-SystemRegistration::SystemRegistration(int order, SystemFactory factory) {
+std::string_view SlotName(SystemSlot s) {
+    switch (s) {
+        case SystemSlot::First: return "First";
+        case SystemSlot::Window: return "Window";
+        case SystemSlot::UI: return "UI";
+        case SystemSlot::Adverts: return "Adverts";
+        case SystemSlot::Animation: return "Animation";
+        case SystemSlot::Audio: return "Audio";
+        case SystemSlot::Physics: return "Physics";
+        case SystemSlot::DeviceInput: return "DeviceInput";
+        case SystemSlot::Input: return "Input";
+        case SystemSlot::Render: return "Render";
+        case SystemSlot::Last: return "Last";
+    }
+    return "?";
+}
+
+SystemRegistration::SystemRegistration(SystemSlot slot, SystemFactory factory) {
     auto& f = Factories();
-    f.emplace_back(order, std::move(factory));
-    std::stable_sort(f.begin(), f.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    f.emplace_back(slot, std::move(factory));
+    std::stable_sort(f.begin(), f.end(), [](const auto& a, const auto& b) {
+        return RunIndex(a.first) < RunIndex(b.first);
+    });
 }
 
 Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
@@ -69,8 +92,12 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
     m_scenes->onUnloaded = [this] {
         for (auto& s : m_systems) s->OnSceneUnloaded();
     };
-    for (auto& [order, factory] : Factories())
-        if (auto system = factory(m_options)) m_systems.push_back(std::move(system));
+    for (auto& [slot, factory] : Factories()) {
+        if (auto system = factory(m_options)) {
+            m_systems.push_back(std::move(system));
+            m_slots.push_back(slot);
+        }
+    }
 }
 
 Engine::~Engine() {
@@ -78,6 +105,7 @@ Engine::~Engine() {
     m_world->DestroyAllForLoad();
     m_world.reset();
     while (!m_systems.empty()) m_systems.pop_back();
+    m_slots.clear();
     Prefs::Save();
     g_current = m_previous;
 }

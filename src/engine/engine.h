@@ -37,11 +37,12 @@ public:
     virtual void Idle() {}             // instead of a frame while the window is in the background
 };
 
-// Back-ends register a factory at static-initialisation time; each engine asks every factory.
-// A factory returns nullptr when its service is off under the given options.
+// Back-ends register a factory for their slot at static-initialisation time; each engine asks
+// every factory, in the order of kSystemOrder (engine/frame.h). A factory returns nullptr when its
+// service is off under the given options.
 using SystemFactory = std::function<std::unique_ptr<EngineSystem>(const EngineOptions&)>;
 struct SystemRegistration {
-    SystemRegistration(int order, SystemFactory factory);
+    SystemRegistration(SystemSlot slot, SystemFactory factory);
 };
 
 class Engine {
@@ -70,6 +71,9 @@ public:
         return nullptr;
     }
 
+    // The slots of the running systems, in the order they run.
+    const std::vector<SystemSlot>& systemSlots() const { return m_slots; }
+
     // Observers of the phase sequence (the call-order test and --stats use it).
     void SetPhaseObserver(std::function<void(Phase)> observer) { m_observer = std::move(observer); }
 
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<World> m_world;
     std::unique_ptr<SceneLoader> m_scenes;
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
+    std::vector<SystemSlot> m_slots;  // aligned with m_systems
     std::function<void(Phase)> m_observer;
     double m_accumulator = 0;
     Engine* m_previous = nullptr;

@@ -1,5 +1,6 @@
 // The per-frame call order, written down once. Engine::Frame walks kFrameOrder; the physics-step
-// group kStepOrder repeats once per fixed step that the frame's time allows.
+// group kStepOrder repeats once per fixed step that the frame's time allows. Within each phase and
+// step the engine's own work comes first, then the back-end systems in the order of kSystemOrder.
 #pragma once
 
 #include <array>
@@ -49,6 +50,28 @@ inline constexpr std::array kStepOrder = {
     StepPhase::Triggers,
 };
 
+// The back-end systems (each registers for its slot; see EngineSystem).
+enum class SystemSlot {
+    First,        // observers that time or record the others (benchmarks)
+    Window,       // the event pump, first, so the input systems see this frame's events
+    UI,           // pointer events reach the canvas before anything draws it
+    Adverts,      // the advert plugin's start-up options
+    Animation,
+    Audio,
+    Physics,
+    DeviceInput,  // the window's device events (keys, touches, joysticks) become input events
+    Input,        // the input service applies the frame's events
+    Render,       // last: every other system has queued its part of the picture
+    Last,         // observers
+};
+
+inline constexpr std::array kSystemOrder = {
+    SystemSlot::First,   SystemSlot::Window,      SystemSlot::UI,    SystemSlot::Adverts,
+    SystemSlot::Animation, SystemSlot::Audio,     SystemSlot::Physics, SystemSlot::DeviceInput,
+    SystemSlot::Input,   SystemSlot::Render,      SystemSlot::Last,
+};
+
 std::string_view PhaseName(Phase p);
+std::string_view SlotName(SystemSlot s);
 
 }  // namespace jl

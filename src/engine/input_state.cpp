@@ -422,7 +422,7 @@ private:
     mutable std::set<std::string> m_reported;  // unknown axis names, logged once each
 };
 
-const SystemRegistration kRegistration(900, [](const EngineOptions&) {
+const SystemRegistration kRegistration(SystemSlot::Input, [](const EngineOptions&) {
     return std::make_unique<InputSystem>();
 });
 

@@ -139,8 +139,7 @@ public:
     }
 };
 
-// Last of all systems: the interface of every other system is queued before RenderUI draws it.
-SystemRegistration g_registration(1000,
+SystemRegistration g_registration(SystemSlot::Render,
                                   [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
                                       if (o.window && ScreenInfo().glContext)
                                           return std::make_unique<GlRenderSystem>();

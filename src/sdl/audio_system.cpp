@@ -328,7 +328,7 @@ std::string deviceName() {
 
 namespace {
 const SystemRegistration g_registration(
-    70, [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
+    SystemSlot::Audio, [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
         if (!o.audio) return nullptr;
         return std::make_unique<AudioSystem>(true);
     });

@@ -257,9 +257,7 @@ private:
     bool m_initialised = false;
 };
 
-// After the window's event pump (which runs in the same phase, registered earlier) and before
-// the input service (900) applies the frame's events.
-const SystemRegistration kRegistration(850, [](const EngineOptions& o) {
+const SystemRegistration kRegistration(SystemSlot::DeviceInput, [](const EngineOptions& o) {
     return std::make_unique<SdlInputDevices>(o);
 });
 

@@ -145,9 +145,8 @@ void WindowSystem::Idle() {
     if (m_context) PollEvents();
 }
 
-// First of all systems, so that input systems see this frame's events in Phase::Input.
 SystemRegistration g_registration(
-    -1000, [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
+    SystemSlot::Window, [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
         if (!o.window) return nullptr;
         return std::make_unique<WindowSystem>(o);
     });

@@ -120,8 +120,7 @@ UISystem* UISystem::Get() {
     return g_ui;
 }
 
-// Before the renderer's RenderUI (which draws the queue) and after the window's event pump.
-const SystemRegistration kRegistration(-600, [](const EngineOptions&) {
+const SystemRegistration kRegistration(SystemSlot::UI, [](const EngineOptions&) {
     return std::make_unique<UISystem>();
 });
 

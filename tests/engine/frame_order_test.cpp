@@ -126,6 +126,19 @@ TEST(FramePhases, OrderIsWrittenDownOnce) {
     EXPECT_EQ(seen, expected);
 }
 
+// The back-ends run in the table's order, one system per slot, whatever order they registered in.
+TEST(FramePhases, BackEndsRunInTheOrderOfTheSystemTable) {
+    HeadlessRunner run;  // no window: no event pump, the headless renderer
+    const std::vector<SystemSlot> expected = {SystemSlot::UI,          SystemSlot::Animation,
+                                              SystemSlot::Audio,       SystemSlot::Physics,
+                                              SystemSlot::DeviceInput, SystemSlot::Input,
+                                              SystemSlot::Render};
+    std::vector<std::string_view> names, expectedNames;
+    for (SystemSlot s : run.engine().systemSlots()) names.push_back(SlotName(s));
+    for (SystemSlot s : expected) expectedNames.push_back(SlotName(s));
+    EXPECT_EQ(names, expectedNames);
+}
+
 TEST(FramePhases, PhysicsStepsAccumulateAndAreCapped) {
     struct Case {
         float frameTime;
