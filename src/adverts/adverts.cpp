@@ -106,8 +106,9 @@ PluginState& State() {
 
 // jalan --ads off|instant|house takes effect as the engine starts; the plugin needs no part in
 // the frames, so no system is made.
-const SystemRegistration g_modeOption(SystemSlot::Adverts, [](const EngineOptions&) -> std::unique_ptr<EngineSystem> {
-    if (CommandLine::Has("ads")) Adverts::SetMode(CommandLine::Get("ads"));
+const SystemRegistration g_modeOption(SystemSlot::Adverts,
+                                      [](const EngineOptions&) -> std::unique_ptr<EngineSystem> {
+    if (!CommandLine::options().ads.empty()) Adverts::SetMode(CommandLine::options().ads);
     return nullptr;
 });
 

@@ -37,24 +37,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
                                   "then exit");
     app.add_option("--script", o.script, "play the input script FILE, then exit")
         ->excludes(replay);
-    std::vector<std::string> opts;
-    std::string camera, ads;
-    bool autopilot = false;
-    app.add_flag("--autopilot", autopilot, "drive along the road by itself (for captures)");
-    app.add_option("--camera", camera, "driving camera mode: Follow, Orbit, Cinematic or Driver");
-    app.add_option("--ads", ads, "adverts: house (default), instant or off");
-    app.add_option("--opt", opts, "KEY=VALUE start-up option for components (repeatable)");
+    jl::StartOptions start;
+    app.add_flag("--autopilot", start.autopilot, "drive along the road by itself (for captures)");
+    app.add_option("--camera", start.camera,
+                   "driving camera mode: Follow, Orbit, Cinematic or Driver");
+    app.add_option("--ads", start.ads, "adverts: house (default), instant or off");
+    app.add_flag("--lanes", start.lanes, "show the traffic lanes from the start (F3 toggles)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;  // --help, or a command line that is refused
     }
-    for (const std::string& kv : opts) {
-        const size_t eq = kv.find('=');
-        jl::CommandLine::Set(kv.substr(0, eq), eq == std::string::npos ? "1" : kv.substr(eq + 1));
-    }
-    if (autopilot) jl::CommandLine::Set("autopilot", "1");
-    if (!camera.empty()) jl::CommandLine::Set("camera", camera);
-    if (!ads.empty()) jl::CommandLine::Set("ads", ads);
+    jl::CommandLine::Set(std::move(start));
     return jl::RunGame(o);
 }

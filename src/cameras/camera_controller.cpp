@@ -153,7 +153,7 @@ void CameraController::ShowMirror(bool show) {
 // Captures and demos pick the mode on the command line ("--camera Driver"); entering the
 // driver's seat this way shows the mirror and look controls as the camera button does.
 void CameraController::ApplyStartOption() {
-    const std::string name = jl::CommandLine::Get("camera");
+    const std::string& name = jl::CommandLine::options().camera;
     if (name.empty()) return;
     const auto& names = jl::EnumNames<ModeEnum>::names;
     for (int i = 0; i < kModeCount; ++i) {

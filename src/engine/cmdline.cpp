@@ -1,35 +1,15 @@
 #include "platform/cmdline.h"
 
-#include <map>
-#include <mutex>
+#include <utility>
 
 namespace jl {
 namespace {
-std::mutex g_mutex;
-std::map<std::string, std::string>& Options() {
-    static std::map<std::string, std::string> options;
-    return options;
-}
+StartOptions g_options;
 }  // namespace
 
-void CommandLine::Set(const std::string& key, const std::string& value) {
-    std::lock_guard lock(g_mutex);
-    Options()[key] = value;
-}
+// Written before an engine starts and read on the main thread only.
+const StartOptions& CommandLine::options() { return g_options; }
+void CommandLine::Set(StartOptions options) { g_options = std::move(options); }
+void CommandLine::Clear() { g_options = StartOptions{}; }
 
-std::string CommandLine::Get(const std::string& key, const std::string& fallback) {
-    std::lock_guard lock(g_mutex);
-    auto it = Options().find(key);
-    return it == Options().end() ? fallback : it->second;
-}
-
-bool CommandLine::Has(const std::string& key) {
-    std::lock_guard lock(g_mutex);
-    return Options().count(key) > 0;
-}
-
-void CommandLine::Clear() {
-    std::lock_guard lock(g_mutex);
-    Options().clear();
-}
 }  // namespace jl

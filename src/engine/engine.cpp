@@ -63,6 +63,7 @@ std::string_view SlotName(SystemSlot s) {
         case SystemSlot::Physics: return "Physics";
         case SystemSlot::DeviceInput: return "DeviceInput";
         case SystemSlot::Input: return "Input";
+        case SystemSlot::Screenshots: return "Screenshots";
         case SystemSlot::Render: return "Render";
         case SystemSlot::Last: return "Last";
     }

@@ -61,14 +61,15 @@ enum class SystemSlot {
     Physics,
     DeviceInput,  // the window's device events (keys, touches, joysticks) become input events
     Input,        // the input service applies the frame's events
+    Screenshots,  // saved screenshots report back on the main thread
     Render,       // last: every other system has queued its part of the picture
     Last,         // observers
 };
 
 inline constexpr std::array kSystemOrder = {
-    SystemSlot::First,   SystemSlot::Window,      SystemSlot::UI,    SystemSlot::Adverts,
-    SystemSlot::Animation, SystemSlot::Audio,     SystemSlot::Physics, SystemSlot::DeviceInput,
-    SystemSlot::Input,   SystemSlot::Render,      SystemSlot::Last,
+    SystemSlot::First,       SystemSlot::Window, SystemSlot::UI,          SystemSlot::Adverts,
+    SystemSlot::Animation,   SystemSlot::Audio,  SystemSlot::Physics,     SystemSlot::DeviceInput,
+    SystemSlot::Input,       SystemSlot::Screenshots, SystemSlot::Render, SystemSlot::Last,
 };
 
 std::string_view PhaseName(Phase p);

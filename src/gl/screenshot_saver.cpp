@@ -117,7 +117,7 @@ private:
 SaverSystem* SaverSystem::g_current = nullptr;
 
 const SystemRegistration g_registration(
-    990, [](const EngineOptions&) { return std::make_unique<SaverSystem>(); });
+    SystemSlot::Screenshots, [](const EngineOptions&) { return std::make_unique<SaverSystem>(); });
 
 std::map<int, ScreenshotSaver::Listener>& Listeners() {
     static std::map<int, ScreenshotSaver::Listener> listeners;

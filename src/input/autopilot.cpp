@@ -15,7 +15,7 @@ float Autopilot::SteerTowards(jl::Vec3 position, jl::Vec3 forward, jl::Vec3 aim,
 }
 
 void Autopilot::Start() {
-    if (!jl::CommandLine::Has("autopilot") || route.size() < 2) {
+    if (!jl::CommandLine::options().autopilot || route.size() < 2) {
         SetEnabled(false);
         return;
     }

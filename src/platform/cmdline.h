@@ -1,17 +1,26 @@
-// Start-up options for components: the command line's "--opt key=value" pairs and the named
-// options main() forwards (e.g. "autopilot", "camera", "ads"). Tests set them directly.
+// Start-up options that components read, set from the command line before the engine starts
+// (tests set them directly). Each is a typed field with its default.
+//
+//   jl::CommandLine::Set({.autopilot = true});   // a test; CommandLine::Clear() restores defaults
+//   if (jl::CommandLine::options().autopilot) ...
 #pragma once
 
 #include <string>
 
 namespace jl {
 
+struct StartOptions {
+    bool autopilot = false;  // --autopilot: the player's vehicle drives along the road by itself
+    std::string camera = {};  // --camera: the driving camera's first mode ("" = as authored)
+    std::string ads = {};     // --ads: house, instant or off ("" = the build's choice)
+    bool lanes = false;       // --lanes: the traffic lane overlay from the start (F3 toggles)
+};
+
 class CommandLine {
 public:
-    static void Set(const std::string& key, const std::string& value);
-    static std::string Get(const std::string& key, const std::string& fallback = "");
-    static bool Has(const std::string& key);
-    static void Clear();
+    static const StartOptions& options();
+    static void Set(StartOptions options);
+    static void Clear();  // every option back to its default
 };
 
 }  // namespace jl

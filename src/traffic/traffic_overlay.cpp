@@ -36,7 +36,7 @@ bool Project(const jl::Camera& cam, jl::Vec3 a, jl::Vec3 b, jl::Vec2& sa, jl::Ve
 }  // namespace
 
 void TrafficOverlay::Start() {
-    if (jl::CommandLine::Get("lanes") == "on") LaneOverlay::SetVisible(true);
+    if (jl::CommandLine::options().lanes) LaneOverlay::SetVisible(true);
 }
 
 void TrafficOverlay::Update() {

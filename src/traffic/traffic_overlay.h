@@ -1,5 +1,5 @@
 // Debug overlay of the traffic lanes (green forward, red backward) and waypoint paths, shown and
-// hidden with a key, or shown from the start with the command-line option "--opt lanes=on" (for
+// hidden with a key, or shown from the start with the command-line option "--lanes" (for
 // captures). One per scene is enough; it draws every road of the scene.
 #pragma once
 

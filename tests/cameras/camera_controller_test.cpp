@@ -97,7 +97,7 @@ TEST_F(CameraScene, DriverSitsOnTheEyeWithWideFieldOfView) {
 }
 
 TEST_F(CameraScene, StartOptionSelectsTheModeAndDriverShowsTheMirror) {
-    jl::CommandLine::Set("camera", "driver");
+    jl::CommandLine::Set({.camera = "driver"});
     Start();
     run.Step(1);
     EXPECT_EQ(Current(cam), static_cast<int>(ModeEnum::Driver));
@@ -107,7 +107,7 @@ TEST_F(CameraScene, StartOptionSelectsTheModeAndDriverShowsTheMirror) {
 
 TEST_F(CameraScene, UnknownStartOptionIsLoggedAndIgnored) {
     jl::LogCapture log;
-    jl::CommandLine::Set("camera", "Helicopter");
+    jl::CommandLine::Set({.camera = "Helicopter"});
     Start();
     run.Step(1);
     EXPECT_EQ(Current(cam), static_cast<int>(ModeEnum::Follow));

@@ -132,7 +132,7 @@ TEST(FramePhases, BackEndsRunInTheOrderOfTheSystemTable) {
     const std::vector<SystemSlot> expected = {SystemSlot::UI,          SystemSlot::Animation,
                                               SystemSlot::Audio,       SystemSlot::Physics,
                                               SystemSlot::DeviceInput, SystemSlot::Input,
-                                              SystemSlot::Render};
+                                              SystemSlot::Screenshots, SystemSlot::Render};
     std::vector<std::string_view> names, expectedNames;
     for (SystemSlot s : run.engine().systemSlots()) names.push_back(SlotName(s));
     for (SystemSlot s : expected) expectedNames.push_back(SlotName(s));

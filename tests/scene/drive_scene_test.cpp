@@ -187,7 +187,7 @@ TEST(VehicleTemplates, CarIdChoosesTheKind) {
 TEST(AutopilotDrive, FollowsTheRingRoadThroughGameInput) {
     jl::HeadlessRunner run(1.0f / 50);
     ResetGameState();
-    jl::CommandLine::Set("autopilot", "1");
+    jl::CommandLine::Set({.autopilot = true});
     ASSERT_TRUE(run.LoadScene("Drive"));
     run.StepSeconds(12);
     jl::CommandLine::Clear();
