@@ -135,7 +135,7 @@ void RaceController::Go() {
     if (m_opponent)
         if (auto* audio = m_opponent->GetComponent<VehicleAudio>(); audio && audio->source())
             audio->source()->spatialBlend = 1;  // heard where it is, not in the player's ears
-    if (jl::CommandLine::Has("autopilot")) {
+    if (jl::CommandLine::options().autopilot) {
         auto* pilot = Ensure<RaceDriver>(*m_player);
         pilot->throughGameInput = true;
         pilot->skill = 1;
