@@ -74,84 +74,86 @@ Vec3 GroundVelocity(const btRigidBody* ground, const btVector3& rel) {
     return ground ? ToVec(ground->getVelocityInLocalPoint(rel)) : Vec3(0);
 }
 
-}  // namespace
+float Inertia(const WheelCollider& wc, float radius) {
+    return std::max(0.05f, 0.5f * wc.mass * radius * radius);
+}
 
-// Per body: first every wheel's suspension, then the tyre forces of all wheels together, solved
-// a few times round so that the wheels' impulses settle against each other (a braked vehicle
-// then stands still on a slope instead of creeping).
-void PhysicsWorld::SimulateWheels(Rigidbody::Impl& owner, float dt) {
-    constexpr int kIterations = 4;
+// A wheel off the ground: the motor spins it up and the brake slows it.
+void SpinInTheAir(WheelCollider::Impl& w, float motor, float brake, float radius, float dt) {
+    w.grounded = false;
+    w.compression = 0;
+    w.hit = {};
+    const float inertia = Inertia(*w.self, radius);
+    w.omega += motor / inertia * dt;
+    const float stop = brake / inertia * dt;
+    w.omega = std::abs(w.omega) <= stop ? 0 : w.omega - std::copysign(stop, w.omega);
+}
+
+// Step 1, per wheel: finds the ground below the wheel, pushes the body up with the suspension
+// and describes the tyre's contact. False when the wheel is in the air.
+bool Suspend(PhysicsWorld& world, Rigidbody::Impl& owner, WheelCollider::Impl& w, float dt,
+             TyreContact& out) {
     btRigidBody& body = *owner.body;
     const btTransform& com = body.getWorldTransform();
     const btVector3 comPos = com.getOrigin();
     const Quat bodyRot = ToQuat(com.getRotation());
     const Vec3 up = bodyRot * kUp;
-    std::vector<TyreContact> contacts;
-    contacts.reserve(owner.wheels.size());
+    WheelCollider& wc = *w.self;
+    const float motor = Sanitized(wc.motorTorque, w.warned, wc);
+    const float brake = std::max(0.0f, Sanitized(wc.brakeTorque, w.warned, wc));
+    const float steer = Sanitized(wc.steerAngle, w.warned, wc);
+    const float radius = std::max(0.01f, wc.radius);
+    const float travel = std::max(0.0f, wc.suspensionDistance);
+    const float reach = travel + radius;
+    const Vec3 mount = wc.transform().TransformPoint(wc.center);
+    const btVector3 from = ToBt(mount);
+    const btVector3 to = ToBt(mount - up * reach);
+    WheelRay ray(world, owner, from, to);
+    world.world().rayTest(from, to, ray);
+    if (!ray.hasHit()) {
+        SpinInTheAir(w, motor, brake, radius, dt);
+        return false;
+    }
 
-    for (WheelCollider::Impl* w : owner.wheels) {
-        WheelCollider& wc = *w->self;
-        const float motor = Sanitized(wc.motorTorque, w->warned, wc);
-        const float brake = std::max(0.0f, Sanitized(wc.brakeTorque, w->warned, wc));
-        const float steer = Sanitized(wc.steerAngle, w->warned, wc);
-        const float radius = std::max(0.01f, wc.radius);
-        const float travel = std::max(0.0f, wc.suspensionDistance);
-        const float reach = travel + radius;
-        const Vec3 mount = wc.transform().TransformPoint(wc.center);
-        const btVector3 from = ToBt(mount);
-        const btVector3 to = ToBt(mount - up * reach);
-        WheelRay ray(*this, owner, from, to);
-        m_world->rayTest(from, to, ray);
-        if (!ray.hasHit()) {
-            w->grounded = false;
-            w->compression = 0;
-            w->hit = {};
-            const float inertia = std::max(0.05f, 0.5f * wc.mass * radius * radius);
-            w->omega += motor / inertia * dt;
-            const float stop = brake / inertia * dt;
-            w->omega = std::abs(w->omega) <= stop ? 0 : w->omega - std::copysign(stop, w->omega);
-            continue;
+    // Suspension: spring and damper along the body's up axis. The damper works on how fast the
+    // mount approaches the ground now, which stays calm when a wheel lands.
+    const float distance = ray.m_closestHitFraction * reach;
+    const float compression = std::min(reach - distance, travel);
+    const Vec3 point = mount - up * distance;
+    btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+    const btVector3 groundRel =
+        ground ? ToBt(point) - ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
+    const Vec3 groundVelocity = GroundVelocity(ground, groundRel);
+    const float approach =
+        Dot(ToVec(body.getVelocityInLocalPoint(from - comPos)) - groundVelocity, up);
+    float load = std::max(0.0f, wc.suspensionSpring * compression +
+                                    wc.suspensionDamper * std::clamp(-approach,
+                                                                     -kMaxCompressionSpeed,
+                                                                     kMaxCompressionSpeed));
+    w.compression = compression;
+    w.grounded = true;
+    body.applyImpulse(ToBt(up * (load * dt)), ToBt(point) - comPos);
+    if (reach - distance > travel) {
+        // Bottomed out: the bump stop takes whatever still moves the mount to the ground.
+        const btVector3 relMount = from - comPos;
+        const float v = body.getVelocityInLocalPoint(relMount).dot(ToBt(up));
+        if (v < 0) {
+            const float j = -v / body.computeImpulseDenominator(from, ToBt(up));
+            body.applyImpulse(ToBt(up) * j, relMount);
+            load += j / dt;
         }
+    }
 
-        // Suspension: spring and damper along the body's up axis. The damper works on how fast
-        // the mount approaches the ground now, which stays calm when a wheel lands.
-        const float distance = ray.m_closestHitFraction * reach;
-        const float compression = std::min(reach - distance, travel);
-        const Vec3 point = mount - up * distance;
-        btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
-        const btVector3 groundRel =
-            ground ? ToBt(point) - ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
-        const Vec3 groundVelocity = GroundVelocity(ground, groundRel);
-        const float approach =
-            Dot(ToVec(body.getVelocityInLocalPoint(from - comPos)) - groundVelocity, up);
-        float load =
-            std::max(0.0f, wc.suspensionSpring * compression +
-                               wc.suspensionDamper * std::clamp(-approach, -kMaxCompressionSpeed,
-                                                                kMaxCompressionSpeed));
-        w->compression = compression;
-        w->grounded = true;
-        body.applyImpulse(ToBt(up * (load * dt)), ToBt(point) - comPos);
-        if (reach - distance > travel) {
-            // Bottomed out: the bump stop takes whatever still moves the mount to the ground.
-            const btVector3 relMount = from - comPos;
-            const float v = body.getVelocityInLocalPoint(relMount).dot(ToBt(up));
-            if (v < 0) {
-                const float j = -v / body.computeImpulseDenominator(from, ToBt(up));
-                body.applyImpulse(ToBt(up) * j, relMount);
-                load += j / dt;
-            }
-        }
-
-        // The tyre's frame on the ground.
-        Vec3 n = Normalized(ToVec(ray.normal));
-        if (SqrMagnitude(n) < 0.5f) n = up;
-        const Vec3 heading = bodyRot * (AngleAxis(steer, kUp) * kForward);
-        Vec3 fwd = heading - n * Dot(heading, n);
-        if (SqrMagnitude(fwd) < 1e-8f) fwd = bodyRot * kForward;
-        fwd = Normalized(fwd);
-        const Vec3 side = Normalized(Cross(n, fwd));
-        const btVector3 app = ToBt(point + up * wc.forceAppPointDistance);
-        TyreContact c{w,
+    // The tyre's frame on the ground.
+    Vec3 n = Normalized(ToVec(ray.normal));
+    if (SqrMagnitude(n) < 0.5f) n = up;
+    const Vec3 heading = bodyRot * (AngleAxis(steer, kUp) * kForward);
+    Vec3 fwd = heading - n * Dot(heading, n);
+    if (SqrMagnitude(fwd) < 1e-8f) fwd = bodyRot * kForward;
+    fwd = Normalized(fwd);
+    const Vec3 side = Normalized(Cross(n, fwd));
+    const btVector3 app = ToBt(point + up * wc.forceAppPointDistance);
+    out = TyreContact{&w,
                       load,
                       radius,
                       motor,
@@ -165,90 +167,136 @@ void PhysicsWorld::SimulateWheels(Rigidbody::Impl& owner, float dt) {
                       groundRel,
                       body.computeImpulseDenominator(app, ToBt(fwd)),
                       body.computeImpulseDenominator(app, ToBt(side))};
-        w->hit.point = point;
-        w->hit.normal = n;
-        w->hit.force = load;
-        w->hit.collider = ray.collider;
-        contacts.push_back(c);
+    w.hit.point = point;
+    w.hit.normal = n;
+    w.hit.force = load;
+    w.hit.collider = ray.collider;
+    return true;
+}
+
+// Steps 2 to 4: the tyre forces of a body's grounded wheels, solved together.
+class TyreSolver {
+public:
+    // Gravity is added by the step that follows: counted in now, so brakes hold on a slope.
+    TyreSolver(btRigidBody& body, std::vector<TyreContact>& contacts, Vec3 gravityStep, float dt)
+        : m_body(body), m_contacts(contacts), m_gravity(gravityStep), m_dt(dt) {}
+
+    // Step 2: each tyre passes on what drive its grip allows.
+    void Drive() {
+        for (TyreContact& c : m_contacts) {
+            const float limit = std::max(0.0f, c.wheel->self->forwardFriction) * c.load * m_dt;
+            c.drive = std::clamp(c.motor / c.radius * m_dt, -limit, limit);
+            c.brakeLimit = (c.brake / c.radius + kRollingResistance * c.load) * m_dt;
+            Apply(c, c.drive, 0);
+        }
     }
 
-    // Gravity is added by the step that follows: count it in now, so brakes hold on a slope.
-    const Vec3 gravity = owner.gravity ? m_gravity * dt : Vec3(0);
-    auto velocityAt = [&](const TyreContact& c) {
-        return ToVec(body.getVelocityInLocalPoint(c.rel)) - GroundVelocity(c.ground, c.groundRel) +
-               gravity;
-    };
-    auto apply = [&](const TyreContact& c, float dLong, float dLat) {
+    // Lengthways speed of each tyre over the ground (the slip is measured against it).
+    std::vector<float> ForwardSpeeds() const {
+        std::vector<float> v(m_contacts.size());
+        for (size_t i = 0; i < m_contacts.size(); ++i)
+            v[i] = Dot(VelocityAt(m_contacts[i]), m_contacts[i].fwd);
+        return v;
+    }
+
+    // Step 3: lengthways, brakes and rolling resistance against what the drive left; sideways,
+    // remove the slide; both within the friction circle of the tyre's load. A few rounds, so that
+    // the wheels' impulses settle against each other (a braked vehicle then stands still on a
+    // slope instead of creeping).
+    void Grip(int rounds) {
+        for (int it = 0; it < rounds; ++it)
+            for (TyreContact& c : m_contacts) GripOnce(c);
+    }
+
+    // Step 4: the wheel rolls with the ground unless more drive was asked for than the tyre
+    // passed on (it spins up), or the brake held while the tyre slid (it locks).
+    void SpinWheels(const std::vector<float>& forwardSpeeds) {
+        for (size_t i = 0; i < m_contacts.size(); ++i) {
+            TyreContact& c = m_contacts[i];
+            WheelCollider::Impl& w = *c.wheel;
+            const Vec3 v = VelocityAt(c);
+            const float groundSpeed = Dot(v, c.fwd);
+            const float asked = c.motor / c.radius * m_dt;
+            const float passed = c.drive + c.stop;
+            constexpr float kTolerance = 1e-4f;
+            const bool spinning = std::abs(asked) > kTolerance &&
+                                  std::abs(asked - passed) > c.brakeLimit + kTolerance;
+            const bool locked = !spinning && c.scaled && c.brake > 0 &&
+                                std::abs(c.stop) < c.brakeLimit - kTolerance;
+            if (spinning) {
+                const float inertia = Inertia(*w.self, c.radius);
+                if (!w.spinning) w.omega = groundSpeed / c.radius;
+                w.omega += (asked - passed) / m_dt * c.radius / inertia * m_dt;
+            } else {
+                w.omega = locked ? 0 : groundSpeed / c.radius;
+            }
+            w.spinning = spinning;
+            const float v0 = forwardSpeeds[i];
+            w.hit.forwardSlip = (w.omega * c.radius - v0) / std::max(std::abs(v0), 1.0f);
+            w.hit.sidewaysSlip = Dot(v, c.side) / std::max(std::abs(groundSpeed), 1.0f);
+        }
+    }
+
+private:
+    Vec3 VelocityAt(const TyreContact& c) const {
+        return ToVec(m_body.getVelocityInLocalPoint(c.rel)) -
+               GroundVelocity(c.ground, c.groundRel) + m_gravity;
+    }
+
+    void Apply(const TyreContact& c, float dLong, float dLat) {
         const btVector3 impulse = ToBt(c.fwd * dLong + c.side * dLat);
-        body.applyImpulse(impulse, c.rel);
+        m_body.applyImpulse(impulse, c.rel);
         if (c.ground && !c.ground->isStaticOrKinematicObject()) {
             c.ground->applyImpulse(-impulse, c.groundRel);
             c.ground->activate(true);
         }
-    };
-    for (TyreContact& c : contacts) {
-        const float limit = std::max(0.0f, c.wheel->self->forwardFriction) * c.load * dt;
-        c.drive = std::clamp(c.motor / c.radius * dt, -limit, limit);
-        c.brakeLimit = (c.brake / c.radius + kRollingResistance * c.load) * dt;
-        apply(c, c.drive, 0);
-    }
-    std::vector<float> vLong0(contacts.size());
-    for (size_t i = 0; i < contacts.size(); ++i)
-        vLong0[i] = Dot(velocityAt(contacts[i]), contacts[i].fwd);
-    for (int it = 0; it < kIterations; ++it) {
-        for (TyreContact& c : contacts) {
-            const WheelCollider& wc = *c.wheel->self;
-            const Vec3 v = velocityAt(c);
-            // Lengthways: brakes and rolling resistance against what the drive left; sideways:
-            // remove the slide. Both within the friction circle of the tyre's load.
-            float stop =
-                std::clamp(c.stop - Dot(v, c.fwd) / c.denomLong, -c.brakeLimit, c.brakeLimit);
-            float lat = c.lat - Dot(v, c.side) / c.denomLat;
-            const float maxLong = std::max(0.0f, wc.forwardFriction) * c.load * dt;
-            const float maxLat = std::max(0.0f, wc.sidewaysFriction) * c.load * dt;
-            const float nl = maxLong > 0 ? (c.drive + stop) / maxLong : 0;
-            const float ns = maxLat > 0 ? lat / maxLat : 0;
-            const float used = nl * nl + ns * ns;
-            if (maxLong <= 0) stop = -c.drive;
-            if (maxLat <= 0) lat = 0;
-            if (used > 1) {
-                const float scale = 1 / std::sqrt(used);
-                stop = (c.drive + stop) * scale - c.drive;
-                lat *= scale;
-            }
-            c.scaled = used > 1.0001f;
-            apply(c, stop - c.stop, lat - c.lat);
-            c.stop = stop;
-            c.lat = lat;
-        }
     }
 
-    for (size_t i = 0; i < contacts.size(); ++i) {
-        TyreContact& c = contacts[i];
-        WheelCollider::Impl& w = *c.wheel;
-        const WheelCollider& wc = *w.self;
-        const Vec3 v = velocityAt(c);
-        const float groundSpeed = Dot(v, c.fwd);
-        // The wheel rolls with the ground unless more drive was asked for than the tyre passed
-        // on (it spins up), or the brake held while the tyre slid (it locks).
-        const float asked = c.motor / c.radius * dt;
-        const float passed = c.drive + c.stop;
-        constexpr float kTolerance = 1e-4f;
-        const bool spinning =
-            std::abs(asked) > kTolerance && std::abs(asked - passed) > c.brakeLimit + kTolerance;
-        const bool locked =
-            !spinning && c.scaled && c.brake > 0 && std::abs(c.stop) < c.brakeLimit - kTolerance;
-        if (spinning) {
-            const float inertia = std::max(0.05f, 0.5f * wc.mass * c.radius * c.radius);
-            if (!w.spinning) w.omega = groundSpeed / c.radius;
-            w.omega += (asked - passed) / dt * c.radius / inertia * dt;
-        } else {
-            w.omega = locked ? 0 : groundSpeed / c.radius;
+    void GripOnce(TyreContact& c) {
+        const WheelCollider& wc = *c.wheel->self;
+        const Vec3 v = VelocityAt(c);
+        float stop = std::clamp(c.stop - Dot(v, c.fwd) / c.denomLong, -c.brakeLimit, c.brakeLimit);
+        float lat = c.lat - Dot(v, c.side) / c.denomLat;
+        const float maxLong = std::max(0.0f, wc.forwardFriction) * c.load * m_dt;
+        const float maxLat = std::max(0.0f, wc.sidewaysFriction) * c.load * m_dt;
+        const float nl = maxLong > 0 ? (c.drive + stop) / maxLong : 0;
+        const float ns = maxLat > 0 ? lat / maxLat : 0;
+        const float used = nl * nl + ns * ns;
+        if (maxLong <= 0) stop = -c.drive;
+        if (maxLat <= 0) lat = 0;
+        if (used > 1) {
+            const float scale = 1 / std::sqrt(used);
+            stop = (c.drive + stop) * scale - c.drive;
+            lat *= scale;
         }
-        w.spinning = spinning;
-        w.hit.forwardSlip = (w.omega * c.radius - vLong0[i]) / std::max(std::abs(vLong0[i]), 1.0f);
-        w.hit.sidewaysSlip = Dot(v, c.side) / std::max(std::abs(groundSpeed), 1.0f);
+        c.scaled = used > 1.0001f;
+        Apply(c, stop - c.stop, lat - c.lat);
+        c.stop = stop;
+        c.lat = lat;
     }
+
+    btRigidBody& m_body;
+    std::vector<TyreContact>& m_contacts;
+    Vec3 m_gravity;
+    float m_dt;
+};
+
+}  // namespace
+
+// Per body: first every wheel's suspension, then the tyre forces of all wheels together, then
+// the wheels' spin.
+void PhysicsWorld::SimulateWheels(Rigidbody::Impl& owner, float dt) {
+    std::vector<TyreContact> contacts;
+    contacts.reserve(owner.wheels.size());
+    for (WheelCollider::Impl* w : owner.wheels) {
+        TyreContact c{};
+        if (Suspend(*this, owner, *w, dt, c)) contacts.push_back(c);
+    }
+    TyreSolver tyres(*owner.body, contacts, owner.gravity ? m_gravity * dt : Vec3(0), dt);
+    tyres.Drive();
+    const std::vector<float> forwardSpeeds = tyres.ForwardSpeeds();
+    tyres.Grip(4);
+    tyres.SpinWheels(forwardSpeeds);
     for (WheelCollider::Impl* w : owner.wheels)
         w->spin = std::fmod(w->spin + w->omega * dt * kRad2Deg, 360.0f);
 }
