@@ -29,7 +29,4 @@ protected:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
-
-private:
-    void ReadTouches(float dt);
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cameras/camera_controller.h"
+#include "cameras/touch_orbit.h"
 #include "cameras/vehicle_view.h"
 #include "drive/drive_handle.h"
 #include "platform/input.h"
@@ -145,11 +146,9 @@ void CameraMouseOrbit::StepMode(jl::Transform& self, jl::Transform* target, jl::
     const jl::Vec3 origin = target->position() + targetOffset;
     self.SetPosition(Place(origin, rotation * jl::kBack));
 
-    if (eventSystem)
-        uiBlocking =
-            eventSystem->IsPointerOverGameObject(-1) || eventSystem->IsPointerOverGameObject(0) ||
-            eventSystem->IsPointerOverGameObject(1) || eventSystem->IsPointerOverGameObject(2);
-    ReadTouches(dt);
+    if (eventSystem) uiBlocking = PointerOverInterface(*eventSystem);
+    ReadOrbitTouches({velocityX, velocityY, distance, distanceMin, distanceMax},
+                     {.drag = 0.03f, .pinch = 3, .ease = Fraction(1.5f, dt)}, dt, uiBlocking);
 }
 
 // Where the camera goes along `back` from the orbit centre: in front of the first obstacle
@@ -162,26 +161,6 @@ jl::Vec3 CameraMouseOrbit::Place(jl::Vec3 origin, jl::Vec3 back) const {
     const float n = m_camera->nearClipPlane;
     const float r = n * std::tan(m_camera->fieldOfView * 0.5f * jl::kDeg2Rad) + 0.05f;
     return origin + back * m_vehicle->SphereCast(origin, back, r, m_orbitDistance - n, mask);
-}
-
-void CameraMouseOrbit::ReadTouches(float dt) {
-    const int count = jl::Input::touchCount();
-    if (count == 1 && !uiBlocking) {
-        const jl::Touch t = jl::Input::GetTouch(0);
-        const float k = dt / (t.deltaTime + 0.001f);
-        velocityX += t.deltaPosition.x * k * 0.03f;
-        velocityY += t.deltaPosition.y * k * 0.03f;
-    } else if (count == 2) {
-        const jl::Touch a = jl::Input::GetTouch(0);
-        const jl::Touch b = jl::Input::GetTouch(1);
-        const float g0 = glm::distance(a.position - a.deltaPosition, b.position - b.deltaPosition);
-        const float g1 = glm::distance(a.position, b.position);
-        if (!uiBlocking) {
-            const float goal =
-                jl::Clamp(distance + (g0 - g1) * 100000 * 3, distanceMin, distanceMax);
-            distance = jl::Lerp(distance, goal, Fraction(1.5f, dt));
-        }
-    }
 }
 
 // --- Cinematic ------------------------------------------------------------------------------

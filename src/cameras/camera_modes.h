@@ -90,7 +90,6 @@ public:
 
 private:
     jl::Vec3 Place(jl::Vec3 origin, jl::Vec3 back) const;
-    void ReadTouches(float dt);
 };
 
 // Cinematic: jumps to the roadside point nearest the vehicle and zooms with the distance.
