@@ -22,6 +22,7 @@ struct CaptureRequest {
     std::string path;  // empty: only the picture is wanted
     std::function<void(bool)> onDone;
     std::function<void(std::unique_ptr<Texture>)> onGrabbed;
+    bool later = false;  // copied back while later frames run (CaptureScreenshotTextureLater)
 };
 std::vector<CaptureRequest>& CaptureRequests();
 // Headless engines answer every request with failure.

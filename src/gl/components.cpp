@@ -329,6 +329,10 @@ void CaptureScreenshotTexture(std::function<void(std::unique_ptr<Texture>)> onGr
     backend::CaptureRequests().push_back({"", {}, std::move(onGrabbed)});
 }
 
+void CaptureScreenshotTextureLater(std::function<void(std::unique_ptr<Texture>)> onGrabbed) {
+    backend::CaptureRequests().push_back({"", {}, std::move(onGrabbed), true});
+}
+
 void LoadRenderTexturePath(RenderTexture*& v, const Json& j, LoadContext& c) {
     v = nullptr;
     if (j.is_null()) return;

@@ -24,7 +24,8 @@ void ForgetFrame() {
     backend::CaptureRequests().clear();
 }
 
-// Reads the finished frame (interface included) from the back buffer, rows from the top.
+// Reads the finished frame (interface included) from the back buffer, rows from the top,
+// waiting for it to be drawn.
 std::unique_ptr<Texture> ReadScreen() {
     const int w = Screen::width(), h = Screen::height();
     auto t = std::make_unique<Texture>();
@@ -44,6 +45,74 @@ std::unique_ptr<Texture> ReadScreen() {
     return t;
 }
 
+// A frame copied by the GPU into a render buffer of its own after it is drawn (a blit queued
+// behind the frame's drawing, turning it upright and making it opaque on the way); the fence
+// tells when the copy is done, and only then are the pixels read, straight into the picture, so
+// the main thread neither waits for the frame to be drawn nor touches every pixel itself.
+struct PendingGrab {
+    GLuint framebuffer = 0, renderbuffer = 0;
+    GLsync fence = nullptr;
+    int width = 0, height = 0;
+    std::function<void(std::unique_ptr<Texture>)> onGrabbed;
+};
+
+PendingGrab StartGrab(std::function<void(std::unique_ptr<Texture>)> onGrabbed) {
+    PendingGrab g;
+    g.width = Screen::width();
+    g.height = Screen::height();
+    g.onGrabbed = std::move(onGrabbed);
+    glGenRenderbuffers(1, &g.renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, g.width, g.height);
+    glGenFramebuffers(1, &g.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.framebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              g.renderbuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, g.width, g.height, 0, g.height, g.width, 0, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    GLboolean mask[4];
+    GLfloat clear[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    return g;
+}
+
+// Hands the picture over once the copy is done, or, with wait, as soon as it is.
+bool FinishGrab(PendingGrab& g, bool wait) {
+    constexpr GLuint64 kLongest = 10'000'000'000;  // nanoseconds: a stuck GPU gives up the picture
+    const GLenum state =
+        glClientWaitSync(g.fence, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, wait ? kLongest : 0);
+    if (state == GL_TIMEOUT_EXPIRED && !wait) return false;
+    std::unique_ptr<Texture> picture;
+    if (state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED) {
+        picture = std::make_unique<Texture>();
+        picture->width = g.width;
+        picture->height = g.height;
+        picture->repeat = false;
+        picture->pixels.resize(static_cast<size_t>(g.width) * g.height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    } else {
+        LogError("screen capture: the frame could not be read back");
+    }
+    glDeleteSync(g.fence);
+    glDeleteFramebuffers(1, &g.framebuffer);
+    glDeleteRenderbuffers(1, &g.renderbuffer);
+    g.onGrabbed(std::move(picture));
+    return true;
+}
+
 class GlRenderSystem : public EngineSystem {
 public:
     GlRenderSystem() : m_scene(m_gpu), m_ui(m_gpu) {
@@ -55,8 +124,12 @@ public:
         if (!m_scene.ok() || !m_ui.ok())
             LogError("renderer: the shaders did not build; drawing nothing");
     }
-    // What the ended engine's code asked for never reaches a later engine.
-    ~GlRenderSystem() override { ForgetFrame(); }
+    // What the ended engine's code asked for never reaches a later engine; grabs under way are
+    // finished, so no picture asked for is lost.
+    ~GlRenderSystem() override {
+        for (PendingGrab& g : m_grabs) FinishGrab(g, true);
+        ForgetFrame();
+    }
 
     void Run(Phase phase) override {
         switch (phase) {
@@ -90,8 +163,14 @@ private:
     }
 
     void Capture() {
+        // Grabs of earlier frames that the GPU has finished copying.
+        std::erase_if(m_grabs, [](PendingGrab& g) { return FinishGrab(g, false); });
         std::vector<backend::CaptureRequest> requests;
         requests.swap(backend::CaptureRequests());
+        std::erase_if(requests, [this](backend::CaptureRequest& r) {
+            if (r.later) m_grabs.push_back(StartGrab(std::move(r.onGrabbed)));
+            return r.later;
+        });
         if (requests.empty()) return;
         const std::unique_ptr<Texture> shot = ReadScreen();
         for (backend::CaptureRequest& r : requests) {
@@ -107,6 +186,7 @@ private:
     gl::GpuCache m_gpu;
     gl::SceneRenderer m_scene;
     gl::UiRenderer m_ui;
+    std::vector<PendingGrab> m_grabs;
 };
 
 class HeadlessRenderSystem : public EngineSystem {

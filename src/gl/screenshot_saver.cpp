@@ -332,7 +332,7 @@ void ScreenshotSaver::SaveScreenshot(const std::string& prefix, const std::strin
     const std::string name = FileName(prefix, local, fileType);
     const std::string folder = AlbumFolder(album);
     const std::string data = Application::persistentDataPath();
-    CaptureScreenshotTexture([=](std::unique_ptr<Texture> grabbed) {
+    CaptureScreenshotTextureLater([=](std::unique_ptr<Texture> grabbed) {
         std::shared_ptr<Texture> image(std::move(grabbed));
         Notify([&](Listener& l) {
             if (l.screenshotTaken) l.screenshotTaken(image);
@@ -377,7 +377,7 @@ void ScreenshotSaver::WaitIdle() {
 }
 
 void SaveScreenFile(const std::string& path, std::function<void(const std::string&)> onDone) {
-    CaptureScreenshotTexture([=](std::unique_ptr<Texture> grabbed) {
+    CaptureScreenshotTextureLater([=](std::unique_ptr<Texture> grabbed) {
         std::shared_ptr<const Texture> image(std::move(grabbed));
         if (!image) {
             if (onDone) onDone("");

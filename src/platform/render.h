@@ -315,6 +315,10 @@ public:
 void CaptureScreenshot(const std::string& path, std::function<void(bool)> onDone = {});
 // The same grab as a picture (rows from the top); null without a window.
 void CaptureScreenshotTexture(std::function<void(std::unique_ptr<Texture>)> onGrabbed);
+// The picture of the end of this frame too, without the main thread waiting for the frame to be
+// drawn: it is copied back while the next frames run and handed over at the end of the first
+// frame that finds it ready (usually the next). The screenshot saver grabs this way.
+void CaptureScreenshotTextureLater(std::function<void(std::unique_ptr<Texture>)> onGrabbed);
 
 struct QualityPreset {
     float resolutionScale;  // of the 3D picture; the interface stays sharp

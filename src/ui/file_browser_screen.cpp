@@ -349,7 +349,7 @@ void FileBrowserScreen::Update() {
     if (Input::GetKeyDown("home")) Select(0);
     if (Input::GetKeyDown("end")) Select(last);
     const float wheel = Input::mouseScrollDelta().y;
-    if (wheel != 0) ScrollBy(wheel > 0 ? -3 : 3);
+    if (wheel != 0) ScrollBy(-static_cast<int>(std::lround(wheel * 3)));  // three rows a notch
 }
 
 void FileBrowserScreen::Refresh() {
