@@ -174,18 +174,17 @@ void MP3Manager::Pause() {
 }
 
 void MP3Manager::NextSong() {
-    Stop();
-    const auto s = getNextSong();
-    if (!s) return;
-    setSongPath_Change(s->path);
-    StartCoroutine(PlayMP3(s->path));
-    ShowSpectrum(true);
+    SwitchSong(&MP3Manager::getNextSong);
 }
 
 void MP3Manager::PreSong() {
+    SwitchSong(&MP3Manager::getPreSong);
+}
+
+void MP3Manager::SwitchSong(std::optional<FileEntry> (MP3Manager::*pick)()) {
     Stop();
-    const auto s = getPreSong();
-    if (!s) return;
+    const auto s = (this->*pick)();
+    if (!s) return;  // an empty list: the music stops and nothing plays
     setSongPath_Change(s->path);
     StartCoroutine(PlayMP3(s->path));
     ShowSpectrum(true);

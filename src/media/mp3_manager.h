@@ -58,6 +58,7 @@ private:
     void ShowSpectrum(bool shown);
     void SkipUnplayable();
     void FollowChosenSong();
+    void SwitchSong(std::optional<FileEntry> (MP3Manager::*pick)());
 
     std::unique_ptr<jl::AudioClip> m_clip;  // the song audioSource plays
     std::string m_listDir;                  // the folder `songs` was listed from

@@ -27,13 +27,10 @@ constexpr int kCrumbs = 10;
 constexpr float kCrumbFont = 24;
 constexpr float kRepeatDelay = 0.4f, kRepeatEvery = 0.06f;  // held keys, unscaled seconds
 
-const Color kPanel{0.086f, 0.125f, 0.165f, 0.98f};
-const Color kButton{0.165f, 0.23f, 0.3f, 1};
 const Color kRowOdd{1, 1, 1, 0.035f};
 const Color kRowSelected{0.18f, 0.44f, 0.62f, 1};
 const Color kFolderTint{0.95f, 0.76f, 0.31f, 1};
 const Color kFileTint{0.8f, 0.85f, 0.9f, 1};
-const Color kDim{0.62f, 0.68f, 0.74f, 1};
 
 std::string SizeText(uint64_t bytes) {
     const char* units[] = {"B", "KB", "MB", "GB", "TB"};
@@ -161,29 +158,13 @@ void FileBrowserScreen::Build(const std::string& title) {
     m_links = file_browser::QuickLinks();
     GameObject& self = gameObject();
 
-    // A backdrop that takes every press meant for the game below.
-    AddImage(*Fill(transform(), "Backdrop"), {0, 0, 0, 0.55f}, "", true);
-    GameObject* panel = GameObject::Create("Panel", &transform());
-    auto* pr = panel->AddComponent<RectTransform>();
-    pr->sizeDelta = {kPanelW, kPanelH};
-    AddImage(*panel, kPanel, "", true);
-    Transform& p = panel->transform();
-
-    AddText(*Box(p, "Title", 24, 10, 900, 48), title, 30, TextAlign::MiddleLeft)->bold = true;
-    GameObject* close = Box(p, "Close", kPanelW - 64, 8, 52, 52);
-    AddImage(*close, kButton, "hud/button", true);
-    AddButton(*close, self, "Cancel");
-    AddImage(*Box(close->transform(), "Icon", 12, 12, 28, 28), Color(1), "ui/media/close");
-
-    GameObject* up = Box(p, "Up", 12, 70, 60, 52);
-    AddImage(*up, kButton, "hud/button", true);
-    AddButton(*up, self, "Up");
-    AddImage(*Box(up->transform(), "Icon", 14, 10, 32, 32), Color(1), "ui/media/up");
+    Transform& p = *BuildDialog(self, kPanelW, kPanelH, title, "Cancel").panel;
+    IconButton(p, self, "Up", "ui/media/up", 12, 70, 60, 52);
     GameObject* bar = Box(p, "PathBar", kBarX, 70, kBarW, 52);
     AddImage(*bar, {0, 0, 0, 0.3f});
     for (int i = 0; i < kCrumbs; ++i) {
         m_separators[i] = Box(bar->transform(), "Separator", 0, 0, 18, 52);
-        AddText(*m_separators[i], "›", kCrumbFont, TextAlign::MiddleCenter, kDim);
+        AddText(*m_separators[i], "›", kCrumbFont, TextAlign::MiddleCenter, kDimColor);
         m_crumbs[i] = Box(bar->transform(), "Crumb", 0, 4, 10, 44);
         AddImage(*m_crumbs[i], {1, 1, 1, 0.06f}, "hud/button", true);
         AddButton(*m_crumbs[i], self, "CrumbClicked", i);
@@ -191,7 +172,7 @@ void FileBrowserScreen::Build(const std::string& title) {
             AddText(*Fill(m_crumbs[i]->transform(), "Label"), "", kCrumbFont, TextAlign::MiddleCenter);
     }
 
-    AddText(*Box(p, "Places", 24, kListY, 220, 36), "Places", 22, TextAlign::MiddleLeft, kDim);
+    AddText(*Box(p, "Places", 24, kListY, 220, 36), "Places", 22, TextAlign::MiddleLeft, kDimColor);
     for (size_t i = 0; i < m_links.size() && i < 8; ++i) {
         GameObject* link = Box(p, "Link", 12, kListY + 40 + i * 54, 248, 50);
         AddImage(*link, {1, 1, 1, 0.05f}, "hud/button", true);
@@ -214,10 +195,10 @@ void FileBrowserScreen::Build(const std::string& title) {
         r.name = AddText(*Box(r.object->transform(), "Name", 64, 0, kListW - 250, kRowH), "", 26,
                          TextAlign::MiddleLeft);
         r.size = AddText(*Box(r.object->transform(), "Size", kListW - 180, 0, 150, kRowH), "", 22,
-                         TextAlign::MiddleRight, kDim);
+                         TextAlign::MiddleRight, kDimColor);
     }
     m_message = AddText(*Box(list->transform(), "Message", 40, 0, kListW - 80, kRows * kRowH), "",
-                        26, TextAlign::MiddleCenter, kDim);
+                        26, TextAlign::MiddleCenter, kDimColor);
     m_track = Box(list->transform(), "Scrollbar", kListW - 12, 4, 8, kRows * kRowH - 8);
     AddImage(*m_track, {1, 1, 1, 0.08f}, "ui/slider_track");
     GameObject* thumb = Box(m_track->transform(), "Thumb", 0, 0, 8, 40);
@@ -225,19 +206,15 @@ void FileBrowserScreen::Build(const std::string& title) {
     m_thumb = thumb->GetComponent<RectTransform>();
 
     const float bottom = kPanelH - 72;
-    GameObject* filter = Box(p, "Filter", 12, bottom, 300, 60);
-    AddImage(*filter, kButton, "hud/button", true);
-    AddButton(*filter, self, "NextFilter");
-    m_filterLabel = AddText(*Fill(filter->transform(), "Label"), "", 24, TextAlign::MiddleCenter);
+    GameObject* filter = TextButton(p, self, "NextFilter", "", 12, bottom, 300, 60);
+    m_filterLabel = filter->GetComponentInChildren<Text>(true);
+    m_filterLabel->fontSize = 24;
     m_choice = AddText(*Box(p, "Choice", 330, bottom, 440, 60), "", 24, TextAlign::MiddleLeft);
-    GameObject* cancel = Box(p, "Cancel", 790, bottom, 180, 60);
-    AddImage(*cancel, kButton, "hud/button", true);
-    AddButton(*cancel, self, "Cancel");
-    AddText(*Fill(cancel->transform(), "Label"), "Cancel", 26, TextAlign::MiddleCenter);
-    GameObject* select = Box(p, "Select", 984, bottom, 184, 60);
-    AddImage(*select, {0.18f, 0.56f, 0.31f, 1}, "hud/button", true);
-    m_select = AddButton(*select, self, "Confirm");
-    AddText(*Fill(select->transform(), "Label"), "Select", 26, TextAlign::MiddleCenter)->bold = true;
+    TextButton(p, self, "Cancel", "Cancel", 790, bottom, 180, 60);
+    GameObject* select =
+        TextButton(p, self, "Confirm", "Select", 984, bottom, 184, 60, {0.18f, 0.56f, 0.31f, 1});
+    m_select = select->GetComponent<Button>();
+    select->GetComponentInChildren<Text>(true)->bold = true;
 }
 
 void FileBrowserScreen::Open(const std::string& folder) {
@@ -390,7 +367,7 @@ void FileBrowserScreen::Refresh() {
     }
     const bool file = m_selected >= 0 && m_selected < count && !m_entries[m_selected].folder;
     m_choice->text = file ? Ellipsize(m_entries[m_selected].name, 24, 440) : "Tap a file to choose it";
-    m_choice->color = file ? Color(1) : kDim;
+    m_choice->color = file ? Color(1) : kDimColor;
     m_select->interactable = file;
     RefreshCrumbs();
 }

@@ -22,9 +22,6 @@ namespace {
 constexpr int kColumns = 4, kPageRows = 2, kPerPage = kColumns * kPageRows;
 constexpr float kPanelW = 1180, kPanelH = 660;
 constexpr float kTileW = 270, kTileH = 190, kThumbH = 152;
-const Color kPanel{0.086f, 0.125f, 0.165f, 0.98f};
-const Color kButton{0.165f, 0.23f, 0.3f, 1};
-const Color kDim{0.62f, 0.68f, 0.74f, 1};
 
 std::vector<std::string> PicturesIn(const std::string& folder) {
     std::vector<std::pair<fs::file_time_type, std::string>> found;
@@ -82,6 +79,7 @@ private:
     Text* m_pageLabel = nullptr;
     Text* m_empty = nullptr;
     GameObject* m_grid = nullptr;
+    GameObject* m_pageButtons[2] = {};
     GameObject* m_viewer = nullptr;
     Image* m_bigPicture = nullptr;
     Text* m_bigLabel = nullptr;
@@ -89,27 +87,13 @@ private:
 
 Weak<ScreenshotPreview> g_preview;
 
-GameObject* IconButton(Transform& parent, GameObject& target, const std::string& method,
-                       const std::string& icon, float x, float y, Arg arg = {}) {
-    GameObject* b = Box(parent, method, x, y, 60, 56);
-    AddImage(*b, kButton, "hud/button", true);
-    AddButton(*b, target, method, std::move(arg));
-    AddImage(*Box(b->transform(), "Icon", 14, 12, 32, 32), Color(1), icon);
-    return b;
-}
-
 void ScreenshotPreview::Build(const std::string& folder) {
     m_folder = folder;
     m_pictures = PicturesIn(folder);
     GameObject& self = gameObject();
-    AddImage(*Fill(transform(), "Backdrop"), {0, 0, 0, 0.6f}, "", true);
-    GameObject* panel = GameObject::Create("Panel", &transform());
-    panel->AddComponent<RectTransform>()->sizeDelta = {kPanelW, kPanelH};
-    AddImage(*panel, kPanel, "", true);
-    Transform& p = panel->transform();
-    m_title = AddText(*Box(p, "Title", 24, 10, 1000, 48), "", 30, TextAlign::MiddleLeft);
-    m_title->bold = true;
-    IconButton(p, self, "Close", "ui/media/close", kPanelW - 72, 8);
+    const Dialog dialog = BuildDialog(self, kPanelW, kPanelH, "", "Close");
+    Transform& p = *dialog.panel;
+    m_title = dialog.title;
 
     m_grid = Box(p, "Grid", 0, 70, kPanelW, kPanelH - 70);
     for (int i = 0; i < kPerPage; ++i) {
@@ -122,28 +106,27 @@ void ScreenshotPreview::Build(const std::string& folder) {
                              {1, 1, 1, 1});
         t.picture->preserveAspect = true;
         t.label = AddText(*Box(t.object->transform(), "Name", 8, kThumbH, kTileW - 16, 36), "", 18,
-                          TextAlign::MiddleCenter, kDim);
+                          TextAlign::MiddleCenter, kDimColor);
     }
     m_empty = AddText(*Box(m_grid->transform(), "Empty", 40, 120, kPanelW - 80, 160),
                       "No pictures yet.\nTake one with the camera button.", 28,
-                      TextAlign::MiddleCenter, kDim);
-    IconButton(m_grid->transform(), self, "PageBy", "ui/media/previous", 28, kPanelH - 150, -1);
-    IconButton(m_grid->transform(), self, "PageBy", "ui/media/next", kPanelW - 88, kPanelH - 150, 1);
+                      TextAlign::MiddleCenter, kDimColor);
+    m_pageButtons[0] = IconButton(m_grid->transform(), self, "PageBy", "ui/media/previous", 28,
+                                  kPanelH - 150, 60, 56, -1);
+    m_pageButtons[1] = IconButton(m_grid->transform(), self, "PageBy", "ui/media/next",
+                                  kPanelW - 88, kPanelH - 150, 60, 56, 1);
     m_pageLabel = AddText(*Box(m_grid->transform(), "Page", 200, kPanelH - 150, kPanelW - 400, 56),
-                          "", 24, TextAlign::MiddleCenter, kDim);
+                          "", 24, TextAlign::MiddleCenter, kDimColor);
 
     m_viewer = Box(p, "Viewer", 0, 70, kPanelW, kPanelH - 70);
     m_bigPicture = AddImage(*Box(m_viewer->transform(), "Picture", 100, 0, kPanelW - 200, 500),
                             Color(1));
     m_bigPicture->preserveAspect = true;
     m_bigLabel = AddText(*Box(m_viewer->transform(), "Name", 200, 510, kPanelW - 400, 56), "", 24,
-                         TextAlign::MiddleCenter, kDim);
-    IconButton(m_viewer->transform(), self, "StepBy", "ui/media/previous", 24, 220, -1);
-    IconButton(m_viewer->transform(), self, "StepBy", "ui/media/next", kPanelW - 84, 220, 1);
-    GameObject* back = Box(m_viewer->transform(), "Back", 28, 510, 150, 56);
-    AddImage(*back, kButton, "hud/button", true);
-    AddButton(*back, self, "Back");
-    AddText(*Fill(back->transform(), "Label"), "Back", 26, TextAlign::MiddleCenter);
+                         TextAlign::MiddleCenter, kDimColor);
+    IconButton(m_viewer->transform(), self, "StepBy", "ui/media/previous", 24, 220, 60, 56, -1);
+    IconButton(m_viewer->transform(), self, "StepBy", "ui/media/next", kPanelW - 84, 220, 60, 56, 1);
+    TextButton(m_viewer->transform(), self, "Back", "Back", 28, 510, 150, 56);
     ShowPage();
 }
 
@@ -156,7 +139,8 @@ void ScreenshotPreview::ShowPage() {
     m_page = std::clamp(m_page, 0, pages - 1);
     m_title->text = fmt::format("{} · {} picture{}", fs::path(m_folder).filename().string(), count,
                                 count == 1 ? "" : "s");
-    m_pageLabel->text = count > kPerPage ? fmt::format("Page {} of {}", m_page + 1, pages) : "";
+    m_pageLabel->text = pages > 1 ? fmt::format("Page {} of {}", m_page + 1, pages) : "";
+    for (GameObject* b : m_pageButtons) b->SetActive(pages > 1);
     m_empty->gameObject().SetActive(count == 0);
     for (int i = 0; i < kPerPage; ++i) {
         Tile& t = m_tiles[i];

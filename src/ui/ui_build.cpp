@@ -1,5 +1,7 @@
 #include "ui/ui_build.h"
 
+#include <algorithm>
+
 #include "platform/render.h"
 
 namespace jl::ui_build {
@@ -50,6 +52,40 @@ Button* AddButton(GameObject& o, GameObject& target, const std::string& method, 
     auto* button = o.AddComponent<Button>();
     button->onClick.push_back(std::move(b));
     return button;
+}
+
+GameObject* IconButton(Transform& parent, GameObject& target, const std::string& method,
+                       const std::string& icon, float x, float y, float w, float h, Arg arg) {
+    GameObject* b = Box(parent, method, x, y, w, h);
+    AddImage(*b, kButtonColor, "hud/button", true);
+    AddButton(*b, target, method, std::move(arg));
+    const float side = std::min(w, h) * 0.56f;
+    AddImage(*Box(b->transform(), "Icon", (w - side) / 2, (h - side) / 2, side, side), Color(1),
+             icon);
+    return b;
+}
+
+GameObject* TextButton(Transform& parent, GameObject& target, const std::string& method,
+                       const std::string& label, float x, float y, float w, float h, Color color) {
+    GameObject* b = Box(parent, method, x, y, w, h);
+    AddImage(*b, color, "hud/button", true);
+    AddButton(*b, target, method);
+    AddText(*Fill(b->transform(), "Label"), label, 26, TextAlign::MiddleCenter);
+    return b;
+}
+
+Dialog BuildDialog(GameObject& screen, float w, float h, const std::string& title,
+                   const std::string& closeMethod) {
+    AddImage(*Fill(screen.transform(), "Backdrop"), {0, 0, 0, 0.58f}, "", true);
+    GameObject* panel = GameObject::Create("Panel", &screen.transform());
+    panel->AddComponent<RectTransform>()->sizeDelta = {w, h};
+    AddImage(*panel, kPanelColor, "", true);
+    Transform& p = panel->transform();
+    Text* t = AddText(*Box(p, "Title", 24, 10, w - 120, 48), title, 30, TextAlign::MiddleLeft);
+    t->bold = true;
+    t->overflow = TextOverflow::Ellipsis;
+    IconButton(p, screen, closeMethod, "ui/media/close", w - 64, 8, 52, 52);
+    return {&p, t};
 }
 
 namespace {
