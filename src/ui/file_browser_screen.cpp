@@ -209,6 +209,8 @@ void FileBrowserScreen::Build(const std::string& title) {
     GameObject* filter = TextButton(p, self, "NextFilter", "", 12, bottom, 300, 60);
     m_filterLabel = filter->GetComponentInChildren<Text>(true);
     m_filterLabel->fontSize = 24;
+    filter->GetComponent<Button>()->interactable =
+        cfg.filters.size() + (cfg.showAllFiles ? 1 : 0) > 1;  // a lone filter is only shown
     m_choice = AddText(*Box(p, "Choice", 330, bottom, 440, 60), "", 24, TextAlign::MiddleLeft);
     TextButton(p, self, "Cancel", "Cancel", 790, bottom, 180, 60);
     GameObject* select =
