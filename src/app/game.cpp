@@ -146,11 +146,11 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     // A headless run that must save a picture renders into an offscreen GL context: no display
     // is needed and the frame time stays fixed.
     const bool offscreen = o.headless && !o.capture.empty();
-    if (o.fullscreen && !o.headless) Screen::SetFullScreen(true);
     EngineOptions eo;
     eo.window = !o.headless || offscreen;
     eo.offscreen = offscreen;
     eo.vsync = !offscreen;
+    eo.fullscreen = o.fullscreen && !o.headless;
     eo.width = session.width;
     eo.height = session.height;
     eo.seed = session.seed;

@@ -78,12 +78,14 @@ SystemRegistration::SystemRegistration(SystemSlot slot, SystemFactory factory) {
     });
 }
 
-Engine::Engine(EngineOptions options) : m_options(std::move(options)) {
+Engine::Engine(EngineOptions options)
+    : m_options(std::move(options)), m_random(m_options.seed) {
+    m_screen.width = m_options.width;
+    m_screen.height = m_options.height;
+    m_screen.fullScreen = m_options.fullscreen;
     m_previous = g_current;
     g_current = this;
-    Clock::Reset();
     Clock::ResetQuit();
-    Random::InitState(m_options.seed);
     if (m_options.openPrefs)
         Prefs::Open(m_options.prefsPath.empty() ? Prefs::DefaultPath() : m_options.prefsPath);
     else
@@ -119,7 +121,7 @@ Engine& Engine::Current() {
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::Frame(float dt) {
-    Clock::BeginFrame(dt);
+    m_clock.BeginFrame(dt);
     for (Phase p : kFrameOrder) RunPhase(p);
 }
 
@@ -149,17 +151,17 @@ void Engine::RunPhase(Phase p) {
 
 void Engine::RunPhysicsSteps() {
     const double step = Time::fixedDeltaTime();
-    m_accumulator += Clock::frameDelta();
+    m_accumulator += m_clock.frameDelta();
     while (m_accumulator + 1e-6 >= step) {
         m_accumulator -= step;
-        Clock::BeginStep();
+        m_clock.BeginStep();
         for (StepPhase sp : kStepOrder) {
             if (sp == StepPhase::FixedUpdate) m_world->RunFixedUpdate();
             if (sp == StepPhase::FixedRoutines) m_world->RunRoutines(Routine::Wait::FixedStep);
             for (auto& s : m_systems) s->RunStep(sp);
         }
     }
-    Clock::EndSteps();
+    m_clock.EndSteps();
     if (m_accumulator < 0) m_accumulator = 0;
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/frame.h"
+#include "engine/screen.h"
 
 namespace jl {
 
@@ -19,6 +21,7 @@ struct EngineOptions {
     bool window = false;     // a real SDL window (or offscreen GL context) with rendering
     bool offscreen = false;  // the window's GL context without a display (headless captures)
     bool vsync = true;
+    bool fullscreen = false;  // the window starts in full screen (F11 toggles)
     bool audio = true;     // SDL_mixer (dummy driver when there is no device)
     int width = 1280;
     int height = 720;
@@ -61,6 +64,10 @@ public:
     // of a frame. The systems handle their events; it returns after a short wait.
     void Idle();
     World& world() { return *m_world; }
+    // The engine's own services; the static front ends (Time, Random, Screen) forward to them.
+    Clock& clock() { return m_clock; }
+    RandomSource& random() { return m_random; }
+    ScreenState& screen() { return m_screen; }
     const EngineOptions& options() const { return m_options; }
     SceneLoader& scenes() { return *m_scenes; }
 
@@ -82,6 +89,9 @@ private:
     void RunPhysicsSteps();
 
     EngineOptions m_options;
+    Clock m_clock;
+    RandomSource m_random;
+    ScreenState m_screen;
     std::unique_ptr<World> m_world;
     std::unique_ptr<SceneLoader> m_scenes;
     std::vector<std::unique_ptr<EngineSystem>> m_systems;

@@ -335,11 +335,11 @@ void WaitAwaitable::await_suspend(Routine::Handle h) {
     auto& p = h.promise();
     p.wait = wait;
     p.waitFrame = Time::frameCount();
-    p.waitStep = Clock::stepCount();
+    p.waitStep = Clock::Current().stepCount();
     p.condition = std::move(condition);
     if (wait == Routine::Wait::Seconds) p.resumeAt = Time::timeAsDouble() + seconds;
     if (wait == Routine::Wait::SecondsRealtime)
-        p.resumeAt = Clock::unscaledTimeAsDouble() + seconds;
+        p.resumeAt = Clock::Current().unscaledTimeAsDouble() + seconds;
 }
 
 WaitAwaitable NextFrame() { return {Routine::Wait::NextFrame}; }

@@ -1,12 +1,14 @@
 #include "engine/screen.h"
 
+#include "engine/engine.h"
+
 #include "platform/render.h"
 
 namespace jl {
 
 ScreenState& ScreenInfo() {
-    static ScreenState s;
-    return s;
+    static ScreenState none;  // no engine: the default size, no window
+    return Engine::HasCurrent() ? Engine::Current().screen() : none;
 }
 
 int Screen::width() { return ScreenInfo().width; }

@@ -1,6 +1,6 @@
-// The screen as the engine knows it. The window back-end writes it (size, density, whether a GL
-// context is current) and applies full-screen changes; platform/render.h's Screen reads it.
-// Without a window it keeps the engine's size.
+// The screen as the engine knows it, one per engine. The window back-end writes it (size,
+// density, whether a GL context is current) and applies full-screen changes; platform/render.h's
+// Screen reads it. Without a window it keeps the engine's size; without an engine, the default.
 #pragma once
 
 #include <functional>

@@ -1,29 +1,14 @@
-#include <random>
+#include <algorithm>
+#include <string>
 
 #include "engine/clock.h"
+#include "engine/engine.h"
 #include "engine/desktop.h"
 #include "platform/time.h"
 
 namespace jl {
 namespace {
 
-struct State {
-    double time = 0;
-    double unscaledTime = 0;
-    float delta = 0;
-    float unscaledDelta = 0;
-    float fixedDelta = 0.02f;
-    float maxDelta = 1.0f / 3.0f;
-    float timeScale = 1;
-    int frame = 0;
-    int steps = 0;
-    bool inStep = false;
-    double stepTime = 0;  // game time of the physics steps
-};
-
-State g_time;
-std::mt19937_64 g_rng(1);
-uint64_t g_seed = 1;
 int g_targetFrameRate = -1;
 int g_quality = 2;
 bool g_focused = true;
@@ -32,52 +17,59 @@ std::string g_lastUrl;
 
 }  // namespace
 
-void Clock::Reset() { g_time = State{}; }
+Clock& Clock::Current() {
+    static Clock none;  // stays at time 0: nothing advances it
+    return Engine::HasCurrent() ? Engine::Current().clock() : none;
+}
 
 void Clock::BeginFrame(float unscaledDt) {
-    g_time.unscaledDelta = unscaledDt;
-    g_time.unscaledTime += unscaledDt;
-    g_time.delta = std::min(unscaledDt, g_time.maxDelta) * g_time.timeScale;
-    g_time.time += g_time.delta;
-    ++g_time.frame;
+    m_unscaledDelta = unscaledDt;
+    m_unscaledTime += unscaledDt;
+    m_delta = std::min(unscaledDt, m_maxDelta) * m_timeScale;
+    m_time += m_delta;
+    ++m_frame;
 }
 
 void Clock::BeginStep() {
-    g_time.inStep = true;
-    ++g_time.steps;
-    g_time.stepTime += g_time.fixedDelta;
+    m_inStep = true;
+    ++m_steps;
+    m_stepTime += m_fixedDelta;
 }
 
-void Clock::EndSteps() { g_time.inStep = false; }
-float Clock::frameDelta() { return g_time.delta; }
-int Clock::stepCount() { return g_time.steps; }
-double Clock::unscaledTimeAsDouble() { return g_time.unscaledTime; }
+void Clock::EndSteps() { m_inStep = false; }
 void Clock::SetFocused(bool focused) { g_focused = focused; }
 void Clock::ResetQuit() { g_quit = false; }
 
-float Time::time() { return static_cast<float>(g_time.inStep ? g_time.stepTime : g_time.time); }
-double Time::timeAsDouble() { return g_time.inStep ? g_time.stepTime : g_time.time; }
-float Time::deltaTime() { return g_time.inStep ? g_time.fixedDelta : g_time.delta; }
-float Time::fixedDeltaTime() { return g_time.fixedDelta; }
-void Time::SetFixedDeltaTime(float s) { g_time.fixedDelta = s > 0.0001f ? s : 0.0001f; }
-float Time::unscaledDeltaTime() { return g_time.unscaledDelta; }
-float Time::unscaledTime() { return static_cast<float>(g_time.unscaledTime); }
-float Time::timeScale() { return g_time.timeScale; }
-void Time::SetTimeScale(float s) { g_time.timeScale = s < 0 ? 0 : s; }
-int Time::frameCount() { return g_time.frame; }
-bool Time::inFixedTimeStep() { return g_time.inStep; }
-float Time::maximumDeltaTime() { return g_time.maxDelta; }
-void Time::SetMaximumDeltaTime(float s) { g_time.maxDelta = s; }
-
-void Random::InitState(uint64_t seed) {
-    g_seed = seed;
-    g_rng.seed(seed);
+RandomSource& RandomSource::Current() {
+    static RandomSource none;
+    return Engine::HasCurrent() ? Engine::Current().random() : none;
 }
-uint64_t Random::seed() { return g_seed; }
+
+namespace {
+const Clock& C() { return Clock::Current(); }
+}  // namespace
+
+float Time::time() { return static_cast<float>(C().m_inStep ? C().m_stepTime : C().m_time); }
+double Time::timeAsDouble() { return C().m_inStep ? C().m_stepTime : C().m_time; }
+float Time::deltaTime() { return C().m_inStep ? C().m_fixedDelta : C().m_delta; }
+float Time::fixedDeltaTime() { return C().m_fixedDelta; }
+void Time::SetFixedDeltaTime(float s) { Clock::Current().m_fixedDelta = s > 0.0001f ? s : 0.0001f; }
+float Time::unscaledDeltaTime() { return C().m_unscaledDelta; }
+float Time::unscaledTime() { return static_cast<float>(C().m_unscaledTime); }
+float Time::timeScale() { return C().m_timeScale; }
+void Time::SetTimeScale(float s) { Clock::Current().m_timeScale = s < 0 ? 0 : s; }
+int Time::frameCount() { return C().m_frame; }
+bool Time::inFixedTimeStep() { return C().m_inStep; }
+float Time::maximumDeltaTime() { return C().m_maxDelta; }
+void Time::SetMaximumDeltaTime(float s) { Clock::Current().m_maxDelta = s; }
+
+void Random::InitState(uint64_t seed) { RandomSource::Current().Seed(seed); }
+uint64_t Random::seed() { return RandomSource::Current().seed(); }
 
 float Random::value() {
     // 24 random bits give every float step of 0…1, both ends included.
-    return static_cast<float>(g_rng() >> 40) / static_cast<float>((1u << 24) - 1);
+    return static_cast<float>(RandomSource::Current().Next() >> 40) /
+           static_cast<float>((1u << 24) - 1);
 }
 
 float Random::Range(float lo, float hi) { return lo + (hi - lo) * value(); }
@@ -85,7 +77,7 @@ float Random::Range(float lo, float hi) { return lo + (hi - lo) * value(); }
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
-    return static_cast<int>(lo + static_cast<int64_t>(g_rng() % span));
+    return static_cast<int>(lo + static_cast<int64_t>(RandomSource::Current().Next() % span));
 }
 
 int Application::targetFrameRate() { return g_targetFrameRate; }

@@ -344,7 +344,7 @@ void World::RunRoutines(Routine::Wait kind) {
     if (m_routines.empty()) return;
     ++m_routinePass;
     const int frame = Time::frameCount();
-    const int step = Clock::stepCount();
+    const int step = Clock::Current().stepCount();
     for (size_t i = 0; i < m_routines.size(); ++i) {
         const RoutineRec& r = m_routines[i];
         if (!r.top || r.stopped) continue;
@@ -360,7 +360,7 @@ void World::RunRoutines(Routine::Wait kind) {
                 break;
             case Routine::Wait::SecondsRealtime:
                 ready = kind == Routine::Wait::NextFrame && p.waitFrame < frame &&
-                        Clock::unscaledTimeAsDouble() + kTimeEpsilon >= p.resumeAt;
+                        Clock::Current().unscaledTimeAsDouble() + kTimeEpsilon >= p.resumeAt;
                 break;
             case Routine::Wait::Until:
                 ready = kind == Routine::Wait::NextFrame && p.waitFrame < frame && p.condition &&

@@ -191,9 +191,7 @@ private:
 
 class HeadlessRenderSystem : public EngineSystem {
 public:
-    explicit HeadlessRenderSystem(const EngineOptions& o) {
-        ScreenInfo().width = o.width;
-        ScreenInfo().height = o.height;
+    HeadlessRenderSystem() {
         RenderSettings::Reset();
         backend::LastRenderedFrame() = -1;
     }
@@ -223,7 +221,7 @@ SystemRegistration g_registration(SystemSlot::Render,
                                   [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
                                       if (o.window && ScreenInfo().glContext)
                                           return std::make_unique<GlRenderSystem>();
-                                      return std::make_unique<HeadlessRenderSystem>(o);
+                                      return std::make_unique<HeadlessRenderSystem>();
                                   });
 
 }  // namespace

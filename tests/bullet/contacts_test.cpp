@@ -51,7 +51,7 @@ TEST_F(Contacts, TriggerEnterStayOncePerStepAndExitWhenTheVolumeIsLowered) {
 
     rig.root->transform().SetPosition(Vec3(0, 0, 20));  // both colliders inside
     run.Step();
-    const int entered = Clock::stepCount();
+    const int entered = Clock::Current().stepCount();
     run.Step(10);
     // The body's root hears of the zone once per step, though two of its colliders touch it;
     // the collider's own object hears of it too; the zone hears of each collider.
@@ -72,7 +72,7 @@ TEST_F(Contacts, TriggerEnterStayOncePerStepAndExitWhenTheVolumeIsLowered) {
     zone->transform().Translate(Vec3(0, -10, 0));
     run.Step();
     EXPECT_EQ(rootLog->Count("exit", "Zone"), 1);
-    EXPECT_EQ(rootLog->lines.back().step, Clock::stepCount());
+    EXPECT_EQ(rootLog->lines.back().step, Clock::Current().stepCount());
     EXPECT_EQ(frontLog->Count("exit", "Zone"), 1);
     EXPECT_EQ(zoneLog->Count("exit"), 2);
     const size_t lines = rootLog->lines.size();

@@ -40,7 +40,7 @@ protected:
 
 private:
     void Add(const char* kind, jl::Collider& o) {
-        lines.push_back({kind, o.gameObject().name(), jl::Clock::stepCount()});
+        lines.push_back({kind, o.gameObject().name(), jl::Clock::Current().stepCount()});
     }
 };
 
