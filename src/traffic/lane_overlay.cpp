@@ -2,11 +2,10 @@
 
 #include "platform/time.h"
 
-namespace LaneOverlay {
 namespace {
 
 bool g_visible = false;
-std::vector<WorldLine> g_lines;
+std::vector<LaneOverlay::WorldLine> g_lines;
 int g_frame = -1;  // frame whose lines g_lines holds
 
 void BeginFrameIfNew() {
@@ -17,24 +16,22 @@ void BeginFrameIfNew() {
 
 }  // namespace
 
-bool Visible() {
+bool LaneOverlay::Visible() {
     return g_visible;
 }
 
-void SetVisible(bool visible) {
+void LaneOverlay::SetVisible(bool visible) {
     g_visible = visible;
     if (!visible) g_lines.clear();
 }
 
-void Line(jl::Vec3 a, jl::Vec3 b, jl::Color colour) {
+void LaneOverlay::Line(jl::Vec3 a, jl::Vec3 b, jl::Color colour) {
     if (!g_visible) return;
     BeginFrameIfNew();
     g_lines.push_back({a, b, colour});
 }
 
-const std::vector<WorldLine>& Lines() {
+const std::vector<LaneOverlay::WorldLine>& LaneOverlay::Lines() {
     BeginFrameIfNew();
     return g_lines;
 }
-
-}  // namespace LaneOverlay
