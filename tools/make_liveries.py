@@ -2,9 +2,10 @@
 """Paints the game's packaged pictures: the 50 vehicle liveries and the strobe lamp's sheet.
 
 Run from anywhere: python3 tools/make_liveries.py
-Writes assets/Livery/Livery-0.png ... Livery-49.png (256 x 256, each a different colour pair,
-pattern and race number) and assets/world/strobe_sheet.png (a 4 x 2 sprite sheet of flash
-frames, white on black, tinted by the lamp at run time). Only the standard library is used (PNG
+Writes assets/Livery/Livery-0.png ... Livery-49.png (256 x 256; 0 is the plain factory finish,
+the others each a different colour pair, pattern and race number) and
+assets/world/strobe_sheet.png (a 4 x 2 sprite sheet of flash frames, white on black, tinted by
+the lamp at run time). Only the standard library is used (PNG
 written with zlib), and the output is deterministic, so the pictures can be remade anywhere.
 """
 
@@ -127,7 +128,20 @@ def number_mask(n):
     return ink
 
 
+def factory_finish():
+    """Livery 0, what every car wears until it gets another: pearl white, lighter towards the
+    top, with a thin graphite pinstripe and no race number."""
+    rows = []
+    for y in range(SIZE):
+        shade = 1.0 - 0.16 * y / SIZE
+        c = (60, 64, 70) if 150 <= y < 156 else tuple(int(round(v * shade)) for v in (246, 246, 242))
+        rows.append(bytes(c) * SIZE)
+    return rows
+
+
 def livery(n):
+    if n == 0:
+        return factory_finish()
     base, second, accent = colours(n)
     ink = number_mask(n)
     radius2 = 60 * 60

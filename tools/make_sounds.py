@@ -134,6 +134,19 @@ def race_finish():
     return out
 
 
+def purchase():
+    # Two rising chimes, a till's "ka-ching".
+    first = tone(1320, 0.12, amp=0.35, harmonics=(1.0, 0.4, 0.2), decay=18)
+    second = [0.0] * len(first) + tone(1760, 0.25, amp=0.4, harmonics=(1.0, 0.5, 0.25), decay=10)
+    return mix(first, second)
+
+
+def refusal():
+    # A low double buzz.
+    buzz = tone(140, 0.12, amp=0.35, harmonics=(1.0, 0.6, 0.4, 0.3))
+    return buzz + [0.0] * len(seconds(0.05)) + buzz
+
+
 SOUNDS = {
     "indicator_tick": indicator_tick,
     "door_open": lambda: door(True),
@@ -146,6 +159,8 @@ SOUNDS = {
     "race_count": race_count,
     "race_go": race_go,
     "race_finish": race_finish,
+    "purchase": purchase,
+    "refusal": refusal,
 }
 
 

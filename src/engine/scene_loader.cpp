@@ -60,6 +60,9 @@ void SceneLoader::RunSwitch() {
             if (!BuildFromJson(m_world, p.doc, FileOf(p.name), p.roots)) return fail();
             p.async->m_progress = 0.9f;
             break;
+        case 2:  // built: a frame that shows the load complete before the scene goes
+            p.async->m_progress = 1.0f;
+            break;
         default: {
             Pending done = std::move(p);
             m_pending.reset();

@@ -1,5 +1,6 @@
 // Scene switching for SceneManager: a request made during a frame takes effect at the start of
-// the next; an asynchronous load reads, builds and swaps over three frames.
+// the next; an asynchronous load reads, builds, shows its progress at 1 for a frame and swaps, over
+// four frames.
 #pragma once
 
 #include <functional>

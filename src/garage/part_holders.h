@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/reflect.h"
 #include "platform/scene.h"
 
 class VehicleView;
@@ -16,6 +17,7 @@ class VehicleView;
 // The kinds, in the shop's order.
 enum class ItemType { FrontBumper, RearBumper, SideSkirt, Rims, Spoiler };
 inline constexpr int kItemTypes = 5;
+JL_ENUM_NAMES(ItemType, "FrontBumper", "RearBumper", "SideSkirt", "Rims", "Spoiler")
 
 const char* KindWord(ItemType kind);  // "FrontBumper", "RearBumper", "SideSkirt", "Rims", "Spoiler"
 std::string OwnedKey(int carID, ItemType kind, int alternative);  // "0FrontBumper2"

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <map>
@@ -156,6 +157,19 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
         constexpr auto& names = EnumNames<E>::names;
         LoadEnum(i, names, static_cast<int>(std::size(names)), j, c);
         v = static_cast<E>(i);
+    }
+};
+
+// Flags and numbers another thread reads or writes (the advert plugin's events).
+template <class V>
+struct Codec<std::atomic<V>> {
+    static void Load(std::atomic<V>& v, const Json& j, LoadContext& c) {
+        V plain = v;
+        LoadValue(plain, j, c);
+        v = plain;
+    }
+    static void Copy(const std::atomic<V>& s, std::atomic<V>& d, const CloneContext&) {
+        d = s.load();
     }
 };
 

@@ -103,6 +103,9 @@ class Image : public Graphic {
     int fillOrigin = 0;                        // see QuadDraw
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Nine-slice: this many sprite pixels at each edge keep their size (in canvas units) while
+    // the middle stretches, so rounded corners stay round on a wide button. 0 stretches it all.
+    float border = 0;
 
     void Submit(const Placement& p) const override;
 };

@@ -8,3 +8,4 @@ std::string Config::InstagramPage = "https://korastudio.example/instagram";
 std::string Config::YoutubeChannel = "https://korastudio.example/youtube";
 std::string Config::DeveloperPage = "https://korastudio.example/developer";
 std::string Config::StorePage = "https://korastudio.example/jalan";
+std::string Config::StoreDetails = "https://korastudio.example/store/details?id=";

@@ -14,4 +14,6 @@ public:
     static std::string YoutubeChannel;
     static std::string DeveloperPage;
     static std::string StorePage;
+    // The store's details page of an app, followed by its package identifier.
+    static std::string StoreDetails;
 };

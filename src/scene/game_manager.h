@@ -23,19 +23,6 @@ class PenumpangManager;
 class PickupManager;
 class KapalManager;
 
-// The advert flags are written from the advert plugin's thread.
-template <>
-struct jl::Codec<std::atomic<bool>> {
-    static void Load(std::atomic<bool>& v, const Json& j, LoadContext& c) {
-        bool b = v;
-        LoadBool(b, j, c);
-        v = b;
-    }
-    static void Copy(const std::atomic<bool>& s, std::atomic<bool>& d, const CloneContext&) {
-        d = s.load();
-    }
-};
-
 class GameManager : public DriveHandle {
     JL_COMPONENT(GameManager, DriveHandle)
     jl::GameObject* RaceManager = nullptr;

@@ -56,6 +56,15 @@ void Keuangan::DeductCurrency(int32_t amount) {
     SaveCurrency();
 }
 
+bool Keuangan::Spend(int32_t amount, int32_t required) {
+    std::lock_guard lock(WalletLock());
+    const int32_t balance = jl::Prefs::GetInt(kKey, currency);
+    if (amount < 0 || balance < required || balance < amount) return false;
+    currency = balance - amount;
+    SaveCurrency();
+    return true;
+}
+
 void Keuangan::ClearData() {
     std::lock_guard lock(WalletLock());
     jl::Prefs::DeleteAll();

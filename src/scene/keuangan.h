@@ -21,6 +21,9 @@ class Keuangan : public jl::Component {
     static void SaveCurrency();
     static void AddCurrency(int32_t amount);
     static void DeductCurrency(int32_t amount);
+    // A purchase: takes `amount` (0 or more) from the stored balance if that balance is at least
+    // `required`, in one step, so a balance never goes below zero and nothing is bought unpaid.
+    static bool Spend(int32_t amount, int32_t required);
     static void ClearData();
 };
 

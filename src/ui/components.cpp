@@ -1,5 +1,6 @@
 // The user interface's components: fields for scene files and their behaviour. Layout, pointer
 // routing and drawing order live in ui_system.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/reflect.h"
@@ -77,6 +78,37 @@ void Graphic::Reflect(TypeBuilder<Graphic>& b) {
 }
 JL_REGISTER(Graphic)
 
+namespace {
+
+// Three spans along one side: the fixed edges and the stretched middle, in pixels and in uv.
+struct Slices {
+    float at[4];
+    float uv[4];
+};
+
+Slices Slice(float start, float length, float edge, float uvEdge) {
+    edge = std::min(edge, length / 2);
+    return {{start, start + edge, start + length - edge, start + length},
+            {0, uvEdge, 1 - uvEdge, 1}};
+}
+
+// Nine quads; rotation and fills are not combined with slicing (plain panels and buttons).
+void SubmitSliced(const Image& image, const Graphic::Placement& p, const QuadDraw& base) {
+    const float edge = image.border * p.scale;
+    const Slices xs = Slice(p.rect.x, p.rect.w, edge, image.border / float(image.sprite->width));
+    const Slices ys = Slice(p.rect.y, p.rect.h, edge, image.border / float(image.sprite->height));
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            QuadDraw q = base;
+            q.rect = {xs.at[i], ys.at[j], xs.at[i + 1] - xs.at[i], ys.at[j + 1] - ys.at[j]};
+            if (q.rect.w <= 0 || q.rect.h <= 0) continue;
+            q.uv = {xs.uv[i], ys.uv[j], xs.uv[i + 1], ys.uv[j + 1]};
+            Draw2D::Quad(q);
+        }
+}
+
+}  // namespace
+
 void Image::Submit(const Placement& p) const {
     QuadDraw q;
     q.rect = p.rect;
@@ -99,6 +131,11 @@ void Image::Submit(const Placement& p) const {
     q.fillAmount = Clamp01(fillAmount);
     q.fillOrigin = fillOrigin;
     q.fillClockwise = fillClockwise;
+    if (border > 0 && sprite && sprite->width > 0 && sprite->height > 0 &&
+        fillMethod == FillMethod::None && p.rotation == 0) {
+        SubmitSliced(*this, p, q);
+        return;
+    }
     Draw2D::Quad(q);
 }
 
@@ -108,7 +145,8 @@ void Image::Reflect(TypeBuilder<Image>& b) {
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
-        .Field("preserveAspect", &Image::preserveAspect);
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("border", &Image::border);
 }
 JL_REGISTER(Image)
 

@@ -254,7 +254,7 @@ TEST_F(SceneFiles, AsyncLoadReportsProgressOverFramesThenSwaps) {
         run.Step(1);
         progress.push_back(op->progress());
     }
-    EXPECT_EQ(progress, (std::vector<float>{0.5f, 0.9f, 1.0f}));
+    EXPECT_EQ(progress, (std::vector<float>{0.5f, 0.9f, 1.0f, 1.0f}));
     EXPECT_FALSE(IsAliveObject(oldId));
     EXPECT_NE(GameObject::Find("A"), nullptr);
     EXPECT_NE(GameObject::Find("keeper"), nullptr);
