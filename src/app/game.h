@@ -8,7 +8,7 @@
 namespace jl {
 
 struct GameOptions {
-    std::string scene = "Drive";
+    std::string scene = "Menu";
     int frames = 0;          // 0 runs until the window closes
     bool headless = false;   // no window: fixed frame time, no rendering unless --capture
     bool stats = false;

@@ -37,7 +37,7 @@ PartHolder* PartHolder::OfPlayer(ItemType kind) {
     return nullptr;
 }
 
-void PartHolder::Start() {
+void PartHolder::Awake() {
     vehicleView = GetComponent<VehicleView>();
     if (vehicleView) carID = vehicleView->carID;
     Show(StoredFit(), true);
@@ -75,8 +75,8 @@ void T_SideSkirt::Reflect(jl::TypeBuilder<T_SideSkirt>& b) {
 }
 JL_REGISTER(T_SideSkirt)
 
-void T_Spoiler::Start() {
-    PartHolder::Start();
+void T_Spoiler::Awake() {
+    PartHolder::Awake();
     SpoilerID = StoredFit();
 }
 

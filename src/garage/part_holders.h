@@ -39,7 +39,7 @@ class PartHolder : public jl::Component {
     static PartHolder* OfPlayer(ItemType kind);
 
 protected:
-    void Start() override;
+    void Awake() override;  // at the car's creation: its index, then the fitted alternative
 };
 
 // A kind with one object per alternative (absent entries show nothing).
@@ -89,7 +89,7 @@ class T_Spoiler : public SinglePartHolder {
     void SetSpoiler(int id, bool state) { Show(id, state); }
 
 protected:
-    void Start() override;
+    void Awake() override;
     std::vector<jl::GameObject*>& parts() override { return Spoilers; }
 };
 

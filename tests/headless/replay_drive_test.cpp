@@ -183,6 +183,7 @@ TEST(ReplayDrive, ARecordedDriveReplaysTwiceToTheRecordingsStateHash) {
     EXPECT_EQ(second, recordedHash);
 
     jl::GameOptions idle;  // the same scene left alone: the input made the difference
+    idle.scene = "Drive";
     idle.frames = 600;
     EXPECT_NE(RunJalan(idle), recordedHash);
 }
@@ -261,6 +262,7 @@ TEST(ReplayCommandLine, ARecordingRunAndItsReplayPrintTheSameHash) {
               "at frame 50 press space for 10 frames\n"
               "frames 120\n");
     jl::GameOptions recordRun;
+    recordRun.scene = "Drive";
     recordRun.script = script;
     recordRun.record = recording;
     const std::string recorded = RunJalan(recordRun);

@@ -205,16 +205,3 @@ TEST(AutopilotDrive, SteersTowardsItsAim) {
     EXPECT_LT(Autopilot::SteerTowards(at, north, {-3, 0, 10}, 35), 0);
     EXPECT_FLOAT_EQ(Autopilot::SteerTowards(at, north, {10, 0, 0}, 35), 1);  // beyond full lock
 }
-
-TEST(MenuStandIn, DriveButtonStartsTheDrivingScene) {
-    jl::HeadlessRunner run(1.0f / 50);
-    ResetGameState();
-    ASSERT_TRUE(run.LoadScene("Menu"));
-    run.Step(1);
-    const jl::Vec2 driveButton{640, 360 - 60};
-    InputEvents::Push(InputEvent::Touch(InputEvent::Type::TouchDown, 0, driveButton));
-    run.Step(1);
-    InputEvents::Push(InputEvent::Touch(InputEvent::Type::TouchUp, 0, driveButton));
-    run.Step(2);
-    EXPECT_EQ(jl::SceneManager::activeSceneName(), "Drive");
-}

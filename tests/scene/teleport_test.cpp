@@ -196,6 +196,8 @@ TEST(TeleportEnd, EventsAfterTheSceneEndedReachNoController) {
     gm->KembaliKemenu();
     d.run.StepSeconds(1);
     ASSERT_EQ(jl::SceneManager::activeSceneName(), "Menu");  // the controller is gone
+    Adverts::WaitIdle();
+    seen = 0;  // the menu loads a video of its own
     Adverts::LoadRewardedVideo(Config::VideoRewarded);
     Adverts::ShowRewardedVideo();
     Adverts::WaitIdle();

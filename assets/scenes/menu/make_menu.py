@@ -465,8 +465,8 @@ def custom():
     ], oid="LiveryShop", active=False)
     return [canvas("Custom", 10, header("CUSTOMISE", "TombolGarage") + tab_buttons + [
         content, livery_shop, shop_window,
-        obj("Shop", [rect((0, 0), (1, 1)), shop_fields], oid="Shop_"),
-        obj("Money", [rect((0, 0), (1, 1)), {"type": "AudioSource", "playOnAwake": False},
+        obj("PartShop", [rect((0, 0), (1, 1)), shop_fields], oid="Shop_"),
+        obj("PartMoney", [rect((0, 0), (1, 1)), {"type": "AudioSource", "playOnAwake": False},
                       {"type": "T_Money", "totalMoneyText": "#WalletText",
                        "showOfferWindow": "#Shop", "buyClip": "sounds/purchase",
                        "errorClip": "sounds/refusal"}], oid="Money_"),

@@ -1,0 +1,106 @@
+// The gallery picker filling its grid from a Pictures folder of ten photos (seven good ones of
+// about 2,500 × 1,900 pixels, two corrupt, one 20,000 pixels wide), drawn at 1280×720 in an
+// offscreen context. The thumbnails are decoded on the picker's own thread, so no frame waits
+// for a picture: worst_frame_ms is the longest frame from opening until the last thumbnail is
+// on screen (the goal is 50 ms at most), fill_ms how long the grid took to fill.
+#include "platform/gallery.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "../tests/support/picture_folder.h"
+#include "engine/engine.h"
+#include "engine/loader.h"
+#include "engine/screen.h"
+#include "engine/world.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace {
+
+using namespace jl;
+using Clock = std::chrono::steady_clock;
+
+const char* kScene = R"({"objects": [
+    {"name": "Camera", "components": [{"type": "Camera", "clearFlags": "SolidColor"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"id": "window", "name": "Window", "active": false, "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+         "children": [
+            {"name": "Grid", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                 "pivot": [0, 0], "anchoredPosition": [140, 120], "sizeDelta": [1000, 480]},
+                {"type": "GalleryPicker", "window": "#window", "message": "#message"}]},
+            {"id": "message", "name": "Message", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                 "pivot": [0, 0], "anchoredPosition": [140, 40], "sizeDelta": [1000, 60]},
+                {"type": "Text", "raycastTarget": false}]}]}]}]})";
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void GalleryFill(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SetLogConsoleEnabled(false);  // the refused pictures log a line each time
+    const test::PictureFolder folder =
+        test::MakePictureFolder(std::filesystem::temp_directory_path().string() +
+                                    "/jalan_bench_gallery",
+                                2500);
+    EngineOptions o;
+    o.window = true;
+    o.audio = false;
+    o.vsync = false;
+    Engine engine(o);
+    if (!ScreenInfo().glContext) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::vector<GameObject*> roots;
+    if (!BuildFromText(engine.world(), kScene, "gallery bench", roots)) {
+        state.SkipWithError("scene");
+        return;
+    }
+    for (GameObject* r : roots) engine.world().Activate(*r);
+    GalleryPicker* picker = GameObject::Find("Canvas")
+                                ->transform().Find("Window/Grid")
+                                ->gameObject().GetComponent<GalleryPicker>();
+    // The menu has drawn text before the gallery opens, so the font is loaded by then.
+    Transform& window = *GameObject::Find("Canvas")->transform().Find("Window");
+    window.gameObject().SetActive(true);
+    window.Find("Message")->gameObject().GetComponent<Text>()->text = "Warming up 0123456789";
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
+    window.gameObject().SetActive(false);
+    engine.Frame(1.0f / 60);
+    double worst = 0, fill = 0;
+    int frames = 0, thumbnails = 0;
+    for (auto _ : state) {
+        const Clock::time_point opened = Clock::now();
+        picker->Open([](GalleryPicture&) {}, folder.path);
+        do {
+            const Clock::time_point begin = Clock::now();
+            engine.Frame(1.0f / 60);
+            glFinish();
+            worst = std::max(worst, Ms(Clock::now() - begin));
+            ++frames;
+        } while (picker->busy());
+        fill = Ms(Clock::now() - opened);
+        thumbnails = picker->thumbnails();
+        picker->Close();
+        engine.Frame(1.0f / 60);
+    }
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["fill_ms"] = fill;
+    state.counters["frames"] = frames / double(state.iterations());
+    state.counters["thumbnails"] = thumbnails;
+}
+
+BENCHMARK(GalleryFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
