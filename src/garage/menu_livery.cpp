@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "scene/config.h"
 #include "scene/keuangan.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -61,24 +62,25 @@ bool MenuManager::WearGalleryPicture(int car, const std::string& path) {
 }
 
 void MenuManager::ManagemenLivery() {
-    const std::string car = std::to_string(ID);
-    if (jl::Prefs::HasKey("Gambar" + car)) {
-        const std::string path = jl::Prefs::GetString("Gambar" + car);
+    const std::string picture = settings::GalleryPictureKey(ID);
+    const std::string livery = settings::LiveryKey(ID);
+    if (jl::Prefs::HasKey(picture)) {
+        const std::string path = jl::Prefs::GetString(picture);
         if (WearGalleryPicture(ID, path)) return;
         // The picture was moved or deleted: the car goes back to its numbered livery, and the
         // store stops naming a file that is gone.
         jl::LogWarning("menu: car {}'s livery picture '{}' is gone; it wears livery {} again", ID.load(),
-                       path, jl::Prefs::GetInt("Livery" + car));
-        jl::Prefs::DeleteKey("Gambar" + car);
+                       path, jl::Prefs::GetInt(livery));
+        jl::Prefs::DeleteKey(picture);
     }
-    SetBodyTexture(jl::Assets::Load<jl::Texture>(LiveryPath(jl::Prefs::GetInt("Livery" + car))));
+    SetBodyTexture(jl::Assets::Load<jl::Texture>(LiveryPath(jl::Prefs::GetInt(livery))));
 }
 
 void MenuManager::PasangLivery(int nomor) {
     sapi = LiveryPath(nomor);
     SetBodyTexture(jl::Assets::Load<jl::Texture>(sapi));
     LiveryNumber = nomor;
-    if (jl::Prefs::GetInt("Livery" + std::to_string(ID)) == nomor) {
+    if (jl::Prefs::GetInt(settings::LiveryKey(ID)) == nomor) {
         jl::LogInfo("Benar");
         SetActive(LiveryShop, false);
     } else {
@@ -92,9 +94,8 @@ void MenuManager::BeliLivery() {
         SetActive(Shop, true);
         return;
     }
-    const std::string car = std::to_string(ID);
-    jl::Prefs::SetInt("Livery" + car, LiveryNumber);
-    jl::Prefs::DeleteKey("Gambar" + car);
+    jl::Prefs::SetInt(settings::LiveryKey(ID), LiveryNumber);
+    jl::Prefs::DeleteKey(settings::GalleryPictureKey(ID));
 }
 
 void MenuManager::AdsLivery() {
@@ -116,14 +117,13 @@ void MenuManager::ImageLoaded(jl::GalleryPicture& picked) {
     WornPictures()[ID] = {picked.path, std::move(picked.picture)};
     SetBodyTexture(WornPictures()[ID].texture.get());
     sapi = picked.path;
-    jl::Prefs::SetString("Gambar" + std::to_string(ID), sapi);
+    jl::Prefs::SetString(settings::GalleryPictureKey(ID), sapi);
 }
 
 void MenuManager::ResetLivery() {
     if (ID >= 0 && ID < int(vehicleLivery.size())) SetBodyTexture(vehicleLivery[ID]);
-    const std::string car = std::to_string(ID);
-    jl::Prefs::SetInt("Livery" + car, 0);
-    jl::Prefs::DeleteKey("Gambar" + car);
+    jl::Prefs::SetInt(settings::LiveryKey(ID), 0);
+    jl::Prefs::DeleteKey(settings::GalleryPictureKey(ID));
 }
 
 void MenuManager::StartPaint() {

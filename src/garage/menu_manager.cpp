@@ -16,6 +16,7 @@
 #include "platform/time.h"
 #include "scene/config.h"
 #include "scene/keuangan.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ void MenuManager::Start() {
     if (Judul) Judul->text = Upper(jl::Application::productName());
     audioSource = GetComponent<jl::AudioSource>();
     FirstRun();
-    ID = jl::Prefs::GetInt("CarID");
+    ID = jl::Prefs::GetInt(std::string(settings::kCarId));
     if (ID < 0 || ID >= carCount()) {
         // Only a shorter car list than the one the choice was made in gets here.
         jl::LogWarning("menu: the stored CarID {} is not a car of this menu ({} cars); showing car 0",
                        ID.load(), carCount());
         ID = 0;
     }
-    if (LiveryText) LiveryText->text = std::to_string(jl::Prefs::GetInt("Livery" + std::to_string(ID)));
+    if (LiveryText) LiveryText->text = std::to_string(jl::Prefs::GetInt(settings::LiveryKey(ID)));
     ManagemenLivery();
     if (!jl::GameObject::FindWithTag("Player")) ShowCar();
     ShowCarTexts();
@@ -60,13 +61,14 @@ void MenuManager::Start() {
 }
 
 void MenuManager::FirstRun() {
-    if (jl::Prefs::GetInt("FirstRun") == kOwned) return;
-    jl::Prefs::SetInt("FirstRun", kOwned);
-    jl::Prefs::SetInt("Car0", kOwned);
+    const std::string firstRun(settings::kFirstRun);
+    if (jl::Prefs::GetInt(firstRun) == settings::kOwned) return;
+    jl::Prefs::SetInt(firstRun, settings::kOwned);
+    jl::Prefs::SetInt(settings::CarOwnedKey(0), settings::kOwned);
     for (int car = 0; car < kFirstRunCars; ++car)
         for (ItemType kind : {ItemType::FrontBumper, ItemType::RearBumper, ItemType::SideSkirt,
                               ItemType::Rims, ItemType::Spoiler})
-            jl::Prefs::SetInt(OwnedKey(car, kind, 0), kOwned);
+            jl::Prefs::SetInt(OwnedKey(car, kind, 0), settings::kOwned);
 }
 
 void MenuManager::OnDestroy() {
@@ -86,7 +88,7 @@ void MenuManager::Update() {
     if (rewarded.exchange(false)) {
         SetActive(Shop, false);
         // An earned livery is the stored one now: nothing is left to offer.
-        if (LiveryShop && jl::Prefs::GetInt("Livery" + std::to_string(ID)) == LiveryNumber)
+        if (LiveryShop && jl::Prefs::GetInt(settings::LiveryKey(ID)) == LiveryNumber)
             LiveryShop->SetActive(false);
     }
 }
@@ -120,16 +122,20 @@ void MenuManager::TombolLoading() {
 
 // --- starting a drive ---
 
-void MenuManager::StartDrive(const std::string& scene, const char* gameType) {
+void MenuManager::StartDrive(const std::string& scene, GameType gameType) {
     TombolLoading();
     StartCoroutine(LoadScene(scene));
-    jl::Prefs::SetString("GameType", gameType);
-    jl::Prefs::SetString("Track", scene);
+    jl::Prefs::SetString(std::string(settings::kGameType), std::string(settings::Name(gameType)));
+    jl::Prefs::SetString(std::string(settings::kTrack), scene);
     ManagemenLivery();  // the drive shows the stored livery, not a preview
 }
 
-void MenuManager::TombolPlay(std::string SceneName) { StartDrive(SceneName, "SinglePlayer"); }
-void MenuManager::TombolFreePractice(std::string SceneName) { StartDrive(SceneName, "FreePractice"); }
+void MenuManager::TombolPlay(std::string SceneName) {
+    StartDrive(SceneName, GameType::SinglePlayer);
+}
+void MenuManager::TombolFreePractice(std::string SceneName) {
+    StartDrive(SceneName, GameType::FreePractice);
+}
 
 void MenuManager::GantiScenePlay(std::string scene) {
     TombolLoading();
@@ -174,20 +180,20 @@ jl::Routine MenuManager::ScreenFadeOut(float speed) {
 
 // --- settings ---
 
-void MenuManager::Choose(const char* key, const char* value) {
-    jl::Prefs::SetString(key, value);
+void MenuManager::Choose(std::string_view key, std::string_view value) {
+    jl::Prefs::SetString(std::string(key), std::string(value));
     PlayAudio();
 }
 
-void MenuManager::KontrolTombol() { Choose("Setir", "Tombol"); }
-void MenuManager::KontrolTilt() { Choose("Setir", "Tilt"); }
-void MenuManager::KontrolSetir() { Choose("Setir", "Setir"); }
-void MenuManager::GraphicLow() { Choose("Graphic", "Low"); }
-void MenuManager::GraphicMedium() { Choose("Graphic", "Medium"); }
-void MenuManager::GraphicHigh() { Choose("Graphic", "High"); }
-void MenuManager::TrafficLow() { Choose("Traffic", "Low"); }
-void MenuManager::TrafficMedium() { Choose("Traffic", "Medium"); }
-void MenuManager::TrafficHigh() { Choose("Traffic", "High"); }
+void MenuManager::KontrolTombol() { Choose(settings::kScheme, settings::Name(ControlScheme::Tombol)); }
+void MenuManager::KontrolTilt() { Choose(settings::kScheme, settings::Name(ControlScheme::Tilt)); }
+void MenuManager::KontrolSetir() { Choose(settings::kScheme, settings::Name(ControlScheme::Setir)); }
+void MenuManager::GraphicLow() { Choose(settings::kGraphic, settings::Name(Level::Low)); }
+void MenuManager::GraphicMedium() { Choose(settings::kGraphic, settings::Name(Level::Medium)); }
+void MenuManager::GraphicHigh() { Choose(settings::kGraphic, settings::Name(Level::High)); }
+void MenuManager::TrafficLow() { Choose(settings::kTraffic, settings::Name(Level::Low)); }
+void MenuManager::TrafficMedium() { Choose(settings::kTraffic, settings::Name(Level::Medium)); }
+void MenuManager::TrafficHigh() { Choose(settings::kTraffic, settings::Name(Level::High)); }
 
 // --- outside pages ---
 

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
+
+enum class GameType;
 
 namespace jl {
 class ColorPicker;
@@ -125,8 +128,8 @@ protected:
 private:
     void FirstRun();
     void ShowPanel(jl::GameObject* panel);
-    void Choose(const char* key, const char* value);
-    void StartDrive(const std::string& scene, const char* gameType);
+    void Choose(std::string_view key, std::string_view value);
+    void StartDrive(const std::string& scene, GameType gameType);
     void ShowCar();
     void ShowCarTexts();
     void ShowLock();

@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/vehicle.h"
 #include "scene/keuangan.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void MenuManager::ShowCarTexts() {
 }
 
 void MenuManager::ShowLock() {
-    const bool owned = jl::Prefs::GetInt("Car" + std::to_string(ID)) == kOwned;
+    const bool owned = jl::Prefs::GetInt(settings::CarOwnedKey(ID)) == settings::kOwned;
     SetActive(Play, owned);
     SetActive(Buy, !owned);
 }
@@ -57,7 +58,7 @@ void MenuManager::PrevCar() {
 }
 
 void MenuManager::SelectCar() {
-    jl::Prefs::SetInt("CarID", ID);
+    jl::Prefs::SetInt(std::string(settings::kCarId), ID);
     jl::LogInfo("menu: car {} chosen", ID.load());
     TombolMap();
     PlayAudio();
@@ -75,7 +76,7 @@ void MenuManager::BuyCar() {
         SetActive(Shop, true);
         return;
     }
-    jl::Prefs::SetInt("Car" + std::to_string(ID), kOwned);
+    jl::Prefs::SetInt(settings::CarOwnedKey(ID), settings::kOwned);
     SetActive(Play, true);
     SetActive(Buy, false);
 }
@@ -97,9 +98,8 @@ void MenuManager::onRewardedVideoEvent(const std::string& eventName, const std::
         if (RewardedMoney.exchange(false)) {
             Keuangan::AddCurrency(kFreeMoney);
         } else if (RewardedLivery.exchange(false)) {
-            const std::string car = std::to_string(ID);
-            jl::Prefs::SetInt("Livery" + car, LiveryNumber);
-            jl::Prefs::DeleteKey("Gambar" + car);
+            jl::Prefs::SetInt(settings::LiveryKey(ID), LiveryNumber);
+            jl::Prefs::DeleteKey(settings::GalleryPictureKey(ID));
         }
     }
     if (eventName == jl::Adverts::kCompleted || eventName == jl::Adverts::kClosed) reload = true;

@@ -3,6 +3,7 @@
 #include "cameras/vehicle_view.h"
 #include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 const char* KindWord(ItemType kind) {
     switch (kind) {
@@ -16,11 +17,11 @@ const char* KindWord(ItemType kind) {
 }
 
 std::string OwnedKey(int carID, ItemType kind, int alternative) {
-    return std::to_string(carID) + KindWord(kind) + std::to_string(alternative);
+    return settings::KitOwnedKey(carID, KindWord(kind), alternative);
 }
 
 std::string FittedKey(int carID, ItemType kind) {
-    return std::to_string(carID) + KindWord(kind) + "ID";
+    return settings::KitFittedKey(carID, KindWord(kind));
 }
 
 // --- PartHolder ---

@@ -22,7 +22,6 @@ JL_ENUM_NAMES(ItemType, "FrontBumper", "RearBumper", "SideSkirt", "Rims", "Spoil
 const char* KindWord(ItemType kind);  // "FrontBumper", "RearBumper", "SideSkirt", "Rims", "Spoiler"
 std::string OwnedKey(int carID, ItemType kind, int alternative);  // "0FrontBumper2"
 std::string FittedKey(int carID, ItemType kind);                  // "0FrontBumperID"
-inline constexpr int kOwned = 3;  // the store's owned-and-done marker
 
 // What every holder has: the car's index from the vehicle's view component.
 class PartHolder : public jl::Component {

@@ -4,6 +4,7 @@
 #include "platform/prefs.h"
 #include "platform/reflect.h"
 #include "scene/keuangan.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ void SetActive(jl::GameObject* o, bool active) {
 }
 
 bool Owns(int car, ItemType kind, int id) {
-    return jl::Prefs::GetInt(OwnedKey(car, kind, id)) == kOwned;
+    return jl::Prefs::GetInt(OwnedKey(car, kind, id)) == settings::kOwned;
 }
 
 }  // namespace
@@ -25,19 +26,19 @@ std::string T_Money::Format(int money) {
 
 void T_Money::Awake() {
     audioSource = GetComponent<jl::AudioSource>();
-    totalMoney = jl::Prefs::GetInt("Currency");
+    totalMoney = jl::Prefs::GetInt(std::string(settings::kCurrency));
     UpdateDisplay();
 }
 
 void T_Money::Update() {
-    const int stored = jl::Prefs::GetInt("Currency");
+    const int stored = jl::Prefs::GetInt(std::string(settings::kCurrency));
     if (stored == totalMoney) return;
     totalMoney = stored;
     UpdateDisplay();
 }
 
 int T_Money::GetMoney() {
-    totalMoney = jl::Prefs::GetInt("Currency");
+    totalMoney = jl::Prefs::GetInt(std::string(settings::kCurrency));
     return totalMoney;
 }
 
@@ -47,7 +48,7 @@ bool T_Money::ChangeMoney(int value) {
         Keuangan::AddCurrency(value);
     else
         done = Keuangan::Spend(-value, -value);
-    totalMoney = jl::Prefs::GetInt("Currency");
+    totalMoney = jl::Prefs::GetInt(std::string(settings::kCurrency));
     UpdateDisplay();
     return done;
 }
@@ -131,7 +132,7 @@ void T_Shop::BuyItem() {
             SetActive(tMoney->showOfferWindow, true);
         }
     } else {
-        jl::Prefs::SetInt(OwnedKey(carID, itemType, itemID), kOwned);
+        jl::Prefs::SetInt(OwnedKey(carID, itemType, itemID), settings::kOwned);
         jl::Prefs::SetInt(FittedKey(carID, itemType), itemID);
         std::vector<jl::GameObject*>& locks = Locks(itemType);
         if (itemID < int(locks.size())) SetActive(locks[itemID], false);

@@ -3,6 +3,7 @@
 #include "cameras/vehicle_view.h"
 #include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -17,19 +18,19 @@ void Tilt(jl::Transform* holder, float degrees) {
 }  // namespace
 
 CamberValues CamberValues::Load(int carID) {
-    const std::string id = std::to_string(carID);
-    return {jl::Prefs::GetFloat("CamberFL" + id), jl::Prefs::GetFloat("CamberFR" + id),
-            jl::Prefs::GetFloat("CamberRL" + id), jl::Prefs::GetFloat("CamberRR" + id),
-            jl::Prefs::GetFloat("AirSus" + id)};
+    using settings::CamberKey;
+    return {jl::Prefs::GetFloat(CamberKey("FL", carID)), jl::Prefs::GetFloat(CamberKey("FR", carID)),
+            jl::Prefs::GetFloat(CamberKey("RL", carID)), jl::Prefs::GetFloat(CamberKey("RR", carID)),
+            jl::Prefs::GetFloat(settings::AirSusKey(carID))};
 }
 
 void CamberValues::Save(int carID) const {
-    const std::string id = std::to_string(carID);
-    jl::Prefs::SetFloat("CamberFL" + id, FL);
-    jl::Prefs::SetFloat("CamberFR" + id, FR);
-    jl::Prefs::SetFloat("CamberRL" + id, RL);
-    jl::Prefs::SetFloat("CamberRR" + id, RR);
-    jl::Prefs::SetFloat("AirSus" + id, AirSus);
+    using settings::CamberKey;
+    jl::Prefs::SetFloat(CamberKey("FL", carID), FL);
+    jl::Prefs::SetFloat(CamberKey("FR", carID), FR);
+    jl::Prefs::SetFloat(CamberKey("RL", carID), RL);
+    jl::Prefs::SetFloat(CamberKey("RR", carID), RR);
+    jl::Prefs::SetFloat(settings::AirSusKey(carID), AirSus);
 }
 
 void ApplyCamber(jl::Transform* airSus, jl::Transform* fl, jl::Transform* fr, jl::Transform* rl,

@@ -82,7 +82,9 @@ TEST_F(Liveries, ALiveryCostsMoreThanTwoThousandOfBalance) {
         EXPECT_EQ(Prefs::GetInt("Currency"), c.after) << c.balance;
         EXPECT_EQ(Prefs::HasKey("Livery0"), c.bought) << c.balance;
         EXPECT_EQ(menu->Shop->activeSelf(), !c.bought) << c.balance;
-        if (c.bought) EXPECT_EQ(Prefs::GetInt("Livery0"), 12);
+        if (c.bought) {
+            EXPECT_EQ(Prefs::GetInt("Livery0"), 12);
+        }
         EXPECT_TRUE(menu->LiveryShop->activeSelf()) << "the offer stays after a purchase";
     }
 }

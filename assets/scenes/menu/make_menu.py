@@ -238,7 +238,8 @@ def showroom():
              {"type": "CameraMenu", "target": "#showTarget", "distance": 9.5, "distanceMin": 5,
               "distanceMax": 16, "smoothTime": 2, "AutoRotate": True, "orbitingSpeed": 0.12},
              {"type": "WheelPinch"},
-             {"type": "ShowroomFraming", "cameraMenu": "#ShowroomCamera"}]},
+             {"type": "ShowroomFraming", "cameraMenu": "#ShowroomCamera", "aimHeight": 0.15,
+              "perMetre": 1.0}]},
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
     ]
 
@@ -314,7 +315,7 @@ def garage():
         label("vehicleNameText", "", rect((0, -14), (620, 60), (0.5, 1)), 46, bold=True,
               oid="vehicleNameText"),
         icon("hud/coin", rect((-50, -80), (36, 36), (0.5, 1)), GOLD),
-        label("vehiclePriceText", "", rect((66, -76), (200, 44), (0.5, 1)), 32, GOLD, "MiddleLeft",
+        label("vehiclePriceText", "", rect((74, -76), (200, 44), (0.5, 1)), 32, GOLD, "MiddleLeft",
               True, oid="vehiclePriceText"),
         buy, play,
     ])
