@@ -102,6 +102,7 @@ void MenuManager::PlayAudio() {
 void MenuManager::ShowPanel(jl::GameObject* panel) {
     for (jl::GameObject* p : {CanvasHome, CanvasSettings, CanvasGarage, CanvasCustom, CanvasMap})
         SetActive(p, p == panel);
+    for (jl::GameObject* extra : HomeExtras) SetActive(extra, panel == CanvasHome);
     PlayAudio();
 }
 
@@ -239,6 +240,7 @@ void MenuManager::Reflect(jl::TypeBuilder<MenuManager>& b) {
         .Field("RewardedLivery", &MenuManager::RewardedLivery)
         .Field("sapi", &MenuManager::sapi)
         .Field("CanvasHome", &MenuManager::CanvasHome)
+        .Field("HomeExtras", &MenuManager::HomeExtras)
         .Field("gallery", &MenuManager::gallery)
         .Field("LoadingText", &MenuManager::LoadingText);
     b.Method("PlayAudio", &MenuManager::PlayAudio)

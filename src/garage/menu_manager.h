@@ -64,6 +64,7 @@ class MenuManager : public jl::Component {
     std::string sapi;
     // The start screen; the four panel buttons hide it, TombolHome shows it again.
     jl::GameObject* CanvasHome = nullptr;
+    std::vector<jl::GameObject*> HomeExtras;  // other features' controls shown with the start screen
     jl::GalleryPicker* gallery = nullptr;  // opened by CariGambarBody
     jl::Text* LoadingText = nullptr;       // "Loading Track1 … 90 %"
 

@@ -264,7 +264,7 @@ def manager():
              "vehicleRims": ["vehicles/materials/Rim%d" % i for i in range(len(CARS))],
              "vehicleLivery": ["vehicles/materials/Paint%d" % i for i in range(len(CARS))],
              "picker": "#RimColour", "LiveryShop": "#LiveryShop",
-             "gallery": "#GalleryGrid"}]}]
+             "gallery": "#GalleryGrid", "HomeExtras": ["#menuMediaCanvas"]}]}]
 
 
 # --- panels ----------------------------------------------------------------------------------
