@@ -33,20 +33,56 @@ void SetInputEnabled(jl::GameObject* car, bool on) {
     if (auto* input = car ? car->GetComponent<CarInput>() : nullptr) input->SetEnabled(on);
 }
 
-// The opponent's own colour on the body material of its vehicle number (which carries the
+std::string BodyMaterial(int carId) {
+    return "vehicles/materials/Body" + std::to_string(carId);
+}
+
+// The opponent's own paint on the body material of its vehicle number (which carries the
 // player's livery), so the two cars are told apart at a glance.
 void Paint(jl::GameObject& car, int carId, jl::Color color) {
-    const std::string body = "vehicles/materials/Body" + std::to_string(carId);
     for (jl::Renderer* r : car.GetComponentsInChildren<jl::Renderer>(true)) {
         const jl::Material* shared = r->sharedMaterial();
-        if (!shared || shared->path() != body) continue;
+        if (!shared || shared->path() != BodyMaterial(carId)) continue;
         jl::Material* own = r->material();
         own->color = color;
         own->mainTexture = nullptr;
     }
 }
 
+jl::Color LeastLike(jl::Color look, const std::vector<jl::Color>& choices) {
+    jl::Color best = choices.empty() ? jl::Color(1) : choices.front();
+    float farthest = -1;
+    for (const jl::Color& c : choices) {
+        const float d = jl::Distance(jl::Vec3(c), jl::Vec3(look));
+        if (d > farthest) {
+            farthest = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
 }  // namespace
+
+// What the body of a car looks like: its paint colour times the average of its livery picture.
+jl::Color RaceController::BodyColour(const jl::GameObject& car, int carId) {
+    for (const jl::Renderer* r : car.GetComponentsInChildren<jl::Renderer>(true)) {
+        const jl::Material* m = r->sharedMaterial();
+        if (!m || m->path() != BodyMaterial(carId)) continue;
+        jl::Color average(1);
+        const jl::Texture* t = m->mainTexture;
+        if (t && !t->pixels.empty()) {
+            jl::Vec3 sum(0);
+            const size_t step = 4 * 97;  // a sample of the pixels is plenty
+            size_t n = 0;
+            for (size_t i = 0; i + 3 < t->pixels.size(); i += step, ++n)
+                sum += jl::Vec3(t->pixels[i], t->pixels[i + 1], t->pixels[i + 2]) / 255.0f;
+            if (n) average = jl::Color(sum / static_cast<float>(n), 1);
+        }
+        return m->color * average;
+    }
+    return jl::Color(1);
+}
 
 void RaceController::Start() {
     jl::GameObject* controller = jl::GameObject::FindWithTag("GameController");
@@ -90,7 +126,7 @@ jl::GameObject* RaceController::CreateOpponent(const GameManager& gm) {
     car->SetTag("Opponent");
     car->SetName("Opponent");
     if (auto* input = car->GetComponent<CarInput>()) jl::Destroy(input);
-    Paint(*car, carId, opponentColor);
+    Paint(*car, carId, LeastLike(BodyColour(*m_player, carId), opponentColors));
     m_opponentDriver = car->AddComponent<RaceDriver>();
     m_opponentDriver->skill = opponentSkill;
     m_opponentDriver->passOffset = passOffset;
@@ -214,7 +250,7 @@ void RaceController::Reflect(jl::TypeBuilder<RaceController>& b) {
         .Field("passOffset", &RaceController::passOffset)
         .Field("startDelay", &RaceController::startDelay)
         .Field("countdownStep", &RaceController::countdownStep)
-        .Field("opponentColor", &RaceController::opponentColor)
+        .Field("opponentColors", &RaceController::opponentColors)
         .Field("finishLine", &RaceController::finishLine)
         .Field("checkpoints", &RaceController::checkpoints);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -26,7 +27,9 @@ class RaceController : public jl::Component {
     float passOffset = 3;       // metres the opponent may move off its line to pass
     float startDelay = 1.2f;    // seconds on the grid before the count begins (the fade-in)
     float countdownStep = 1;    // seconds per count
-    jl::Color opponentColor{0.85f, 0.12f, 0.1f, 1};
+    // The opponent's paint: of these, the one least like the player's car.
+    std::vector<jl::Color> opponentColors{{0.85f, 0.12f, 0.1f, 1}, {0.1f, 0.3f, 0.85f, 1},
+                                          {0.95f, 0.78f, 0.1f, 1}, {0.92f, 0.92f, 0.9f, 1}};
     jl::Transform* finishLine = nullptr;   // gate 0
     jl::Transform* checkpoints = nullptr;  // the other gates, in order
 
@@ -45,6 +48,9 @@ class RaceController : public jl::Component {
     RaceDriver* opponentDriver() const { return m_opponentDriver; }
     const Course* course() const { return m_course.get(); }
     int currentLap() const;  // 1 … laps, the lap the player is on
+    // What the body of a car of this vehicle number looks like: its paint colour times the
+    // average of its livery picture.
+    static jl::Color BodyColour(const jl::GameObject& car, int carId);
     bool opponentFinished() const { return m_opponentFinishTime > 0; }
 
 protected:
