@@ -23,8 +23,11 @@ constexpr float kOffCourseDistance = 14;
 constexpr float kOffCourseAfter = 2;
 constexpr float kNoProgressAfter = 12;
 constexpr float kProgressDistance = 8;
-// The car ahead counts while it overlaps this far either side of the driver's centre line.
+// The car ahead counts while it overlaps this far either side of the driver's centre line; a
+// car this far back counts as beside; after either, the driver stays aside this long.
 constexpr float kOverlap = 2.6f;
+constexpr float kBeside = 7;
+constexpr float kPassHold = 1.5f;
 
 jl::Vec3 Flat(jl::Vec3 v) {
     return {v.x, 0, v.z};
@@ -89,23 +92,27 @@ float RaceDriver::PlanSpeed(float along, float speed) const {
     return allowed;
 }
 
-// Slows behind the car ahead and moves aside to pass it.
+// Slows behind the car ahead and moves aside to pass it; stays aside while the other car is
+// beside it, so neither turns into the other.
 float RaceDriver::AvoidAhead(float allowed, float speed, float dt) {
     m_passHold = std::max(0.0f, m_passHold - dt);
     const jl::GameObject* other = avoid;
     if (other && other->activeInHierarchy()) {
         const jl::Vec3 rel = transform().InverseTransformPoint(other->transform().position());
         const float range = 8 + speed * 1.5f;
-        const bool overlap = std::fabs(rel.x) < kOverlap;
-        if (rel.z > 0 && rel.z < range && std::fabs(rel.x) < kOverlap + passOffset) {
-            m_offsetGoal = (rel.x > 0 ? -1.0f : 1.0f) * passOffset;
-            m_passHold = 1.5f;
-            if (overlap) {
-                const auto* body = other->GetComponent<jl::Rigidbody>();
-                const float ahead = body ? jl::Dot(body->velocity(), transform().forward()) : 0;
-                const float gap = std::max(0.0f, rel.z - 6);
-                allowed = std::min(allowed, std::max(0.0f, ahead) + std::sqrt(2 * m_decel * gap));
-            }
+        const float side = std::fabs(rel.x);
+        const bool ahead = rel.z > 0 && rel.z < range && side < kOverlap + passOffset;
+        const bool beside = rel.z > -kBeside && rel.z <= 0 && side < kOverlap + passOffset + 0.5f;
+        if (ahead || beside) {
+            if (m_offsetGoal == 0 || m_passHold <= 0)  // a new pass: the side away from it
+                m_offsetGoal = (rel.x > 0 ? -1.0f : 1.0f) * passOffset;
+            m_passHold = kPassHold;
+        }
+        if (ahead && side < kOverlap) {
+            const auto* body = other->GetComponent<jl::Rigidbody>();
+            const float aheadSpeed = body ? jl::Dot(body->velocity(), transform().forward()) : 0;
+            const float gap = std::max(0.0f, rel.z - 6);
+            allowed = std::min(allowed, std::max(0.0f, aheadSpeed) + std::sqrt(2 * m_decel * gap));
         }
     }
     if (m_passHold <= 0) m_offsetGoal = 0;

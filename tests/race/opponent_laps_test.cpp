@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cmdline.h"
 #include "track_test_util.h"
 
 using namespace race_test;
@@ -82,3 +83,41 @@ TEST_P(OpponentAloneSeeds, DrivesThreeLapsOnFiveSeeds) {
 INSTANTIATE_TEST_SUITE_P(Soak, OpponentAloneSeeds, ::testing::ValuesIn(kTracks));
 
 }  // namespace
+
+// Beatable but not trivial: through the HUD's own controls, a driver at the limit of the grip
+// (the autopilot at skill 1) wins on every track, and a steady one (skill 0.4) loses.
+struct Outcome {
+    int rank = 0;
+    float best = 0, rivalBest = 0;
+};
+
+Outcome RaceWithThePilot(const char* track, float skill) {
+    Outcome out;
+    jl::CommandLine::Set("autopilot", "1");
+    TrackScene scene(track);
+    scene.ToGo();
+    jl::CommandLine::Clear();
+    auto* pilot = scene.race->player()->GetComponent<RaceDriver>();
+    if (!pilot) return out;
+    pilot->skill = skill;
+    for (int i = 0; i < 50 * 900 && scene.race->state != RaceState::Finished; ++i) scene.run.Step(1);
+    out.rank = scene.race->finishRank;
+    out.best = scene.race->playerStats()->bestLap;
+    out.rivalBest = scene.race->opponentStats()->bestLap;
+    return out;
+}
+
+class RaceAgainstThePilot : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RaceAgainstThePilot, TheBestWinsAndTheSteadyLose) {
+    const Outcome best = RaceWithThePilot(GetParam(), 1.0f);
+    const Outcome steady = RaceWithThePilot(GetParam(), 0.4f);
+    std::printf("%s: opponent's best lap %.2f s; the pilot at skill 1: %s, best lap %.2f s; "
+                "at skill 0.4: %s, best lap %.2f s\n",
+                GetParam(), best.rivalBest, best.rank == 1 ? "won" : "lost", best.best,
+                steady.rank == 1 ? "won" : "lost", steady.best);
+    EXPECT_EQ(best.rank, 1) << GetParam();
+    EXPECT_EQ(steady.rank, 2) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Soak, RaceAgainstThePilot, ::testing::ValuesIn(kTracks));
