@@ -93,7 +93,7 @@ struct Outcome {
 
 Outcome RaceWithThePilot(const char* track, float skill) {
     Outcome out;
-    jl::CommandLine::Set("autopilot", "1");
+    jl::CommandLine::Set({.autopilot = true});
     TrackScene scene(track);
     scene.ToGo();
     jl::CommandLine::Clear();

@@ -53,7 +53,7 @@ TEST(RaceScript, AFullRaceOnTrack1EndsAtTheFinishPanelAndReplaysToItsHash) {
     std::string error;
     std::optional<jl::InputTimeline> timeline = jl::ParseInputScript(script, &error);
     ASSERT_TRUE(timeline) << error;
-    jl::CommandLine::Set("autopilot", "1");
+    jl::CommandLine::Set({.autopilot = true});
     const std::string path = replay_test::TempPath("track1_race.jrp");
     std::string recorded;
     {
