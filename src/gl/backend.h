@@ -36,7 +36,9 @@ struct DrawItem {
     const Mesh* mesh;
     const Material* material;
     Mat4 model;
-    float distance;  // from the camera, for sorting transparent items
+    Vec3 centre{0};   // bounding sphere in the world
+    float radius = 0;
+    float distance = 0;  // from the camera, for sorting transparent items
 };
 
 struct CameraPass {

@@ -45,6 +45,10 @@ std::vector<Light*>& Lights() {
     static std::vector<Light*> list;
     return list;
 }
+std::vector<Glow*>& Glows() {
+    static std::vector<Glow*> list;
+    return list;
+}
 
 // Which renderer made each per-renderer material copy. A renderer copied from another (by
 // Instantiate) starts with the original's copy in its list and takes its own in Awake, so it
@@ -284,6 +288,26 @@ const std::vector<Light*>& Light::all() {
     return Lights();
 }
 
+// --- Glow ---
+
+void Glow::Reflect(TypeBuilder<Glow>& b) {
+    b.Field("color", &Glow::color).Field("size", &Glow::size);
+}
+JL_REGISTER(Glow)
+
+Glow::~Glow() {
+    std::erase(Glows(), this);
+}
+void Glow::OnEnable() {
+    Glows().push_back(this);
+}
+void Glow::OnDisable() {
+    std::erase(Glows(), this);
+}
+const std::vector<Glow*>& Glow::all() {
+    return Glows();
+}
+
 // --- settings ---
 
 Color RenderSettings::ambient;
@@ -293,6 +317,14 @@ float RenderSettings::fogStart;
 float RenderSettings::fogEnd;
 bool RenderSettings::invertCulling;
 Light* RenderSettings::sun;
+Color RenderSettings::skyZenith;
+Color RenderSettings::skyHorizon;
+Color RenderSettings::sunDisc;
+float RenderSettings::sunDiscSize;
+Color RenderSettings::cloudColor;
+float RenderSettings::cloudCover;
+float RenderSettings::stars;
+float RenderSettings::glowScale;
 
 void RenderSettings::Reset() {
     ambient = {0.35f, 0.37f, 0.42f, 1};
@@ -302,6 +334,14 @@ void RenderSettings::Reset() {
     fogEnd = 600;
     invertCulling = false;
     sun = nullptr;
+    skyZenith = {0.25f, 0.45f, 0.80f, 1};
+    skyHorizon = {0.70f, 0.80f, 0.92f, 1};
+    sunDisc = {1, 0.95f, 0.85f, 1};
+    sunDiscSize = 1.2f;
+    cloudColor = {1, 1, 1, 1};
+    cloudCover = 0.35f;
+    stars = 0;
+    glowScale = 1;
 }
 
 namespace {
@@ -312,11 +352,13 @@ const bool g_settingsDefaults = [] {
 }  // namespace
 
 QualityPreset CurrentQuality() {
+    // resolution, shadows, draw distance, shadow map, shadow radius, soft shadows, lights per
+    // object, glow, detail distance, smallest drawn object in pixels
     static const QualityPreset kPresets[4] = {
-        {0.5f, false, 250},   // Low
-        {0.75f, false, 450},  // between
-        {1.0f, true, 700},    // Medium, the default
-        {1.0f, true, 1500},   // High (and the menu)
+        {0.5f, false, 300, 0, 0, false, 2, false, 15, 3},         // Low
+        {0.75f, false, 450, 0, 0, false, 3, false, 30, 2},        // between
+        {1.0f, true, 600, 1024, 45, false, 4, true, 45, 1.5f},    // Medium, the default
+        {1.0f, true, 1000, 2048, 70, true, 8, true, 100, 0.75f},  // High (and the menu)
     };
     return kPresets[Clamp(Application::qualityLevel(), 0, 3)];
 }
@@ -416,15 +458,30 @@ bool ItemOf(Renderer& r, const CameraPass& pass, DrawItem& item) {
     return true;
 }
 
+// Screen pixels per metre of size at one metre's distance (0 for orthographic cameras, which
+// draw everything they see at one scale).
+float PixelsPerMetre(const Camera& cam) {
+    if (cam.orthographic) return 0;
+    return cam.pixelSize().y * 0.5f / std::tan(cam.fieldOfView * 0.5f * kDeg2Rad);
+}
+
 void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
+    const QualityPreset q = CurrentQuality();
+    const float pixels = PixelsPerMetre(*pass.camera);
     for (Renderer* r : Renderers()) {
         if (!DrawnBy(*r, *pass.camera)) continue;
         DrawItem item;
         if (!ItemOf(*r, pass, item)) continue;
-        const Vec3 centre = r->boundsCenter();
-        if (!frustum.Intersects(centre, r->boundsRadius())) continue;
+        item.centre = r->boundsCenter();
+        item.radius = r->boundsRadius();
+        if (!frustum.Intersects(item.centre, item.radius)) continue;
+        item.distance = Distance(item.centre, pass.position);
+        if (pixels > 0 && item.distance > item.radius &&
+            2 * item.radius * pixels < q.minPixels * item.distance)
+            continue;
+        if (item.mesh->coarse && item.distance - item.radius > q.detailDistance)
+            item.mesh = item.mesh->coarse;
         r->MarkVisible(frame);
-        item.distance = Distance(centre, pass.position);
         (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
     }
     std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -470,7 +527,10 @@ std::vector<DrawItem> CollectCasters(const Frustum& f) {
         if (!r->castShadows || dynamic_cast<SpriteRenderer*>(r)) continue;
         DrawItem item;
         if (!ItemOf(*r, none, item) || item.material->transparent) continue;
-        if (!f.Intersects(r->boundsCenter(), r->boundsRadius())) continue;
+        item.centre = r->boundsCenter();
+        item.radius = r->boundsRadius();
+        if (!f.Intersects(item.centre, item.radius)) continue;
+        if (item.mesh->coarse) item.mesh = item.mesh->coarse;  // a shadow needs no detail
         out.push_back(item);
     }
     return out;

@@ -5,13 +5,12 @@
 
 #include "gl/shaders.h"
 #include "platform/particles.h"
+#include "platform/time.h"
 
 namespace jl::gl {
 namespace {
 
-constexpr int kShadowSize = 2048;
-constexpr float kShadowRadius = 40;  // metres around the point ahead of the main camera
-constexpr int kMaxLights = 4;
+constexpr int kMaxLights = 8;  // the lit shader's arrays
 
 Light* FindSun() {
     const auto& all = Light::all();
@@ -32,13 +31,13 @@ void SetMat4(GLint loc, const Mat4& m) {
 
 }  // namespace
 
+// The pass's sun and every local light; each drawn object gets those that reach it.
 struct SceneRenderer::Lights {
     Vec3 sunDir{0, -1, 0};
     Vec3 sunColor{0};
-    int count = 0;
-    Vec4 pos[kMaxLights];
-    Vec3 color[kMaxLights];
-    Vec4 spot[kMaxLights];
+    std::vector<Vec4> pos;  // xyz, w = range
+    std::vector<Vec3> color;
+    std::vector<Vec4> spot;
 };
 
 void SceneRenderer::Program::Find() {
@@ -58,6 +57,7 @@ void SceneRenderer::Program::Find() {
     sunColor = u("uSunColor");
     shadowMap = u("uShadowMap");
     shadowOn = u("uShadowOn");
+    shadowSoft = u("uShadowSoft");
     lightCount = u("uLightCount");
     lightPos = u("uLightPos");
     lightColor = u("uLightColor");
@@ -75,28 +75,15 @@ SceneRenderer::SceneRenderer(GpuCache& gpu) : m_gpu(gpu) {
     m_lit.id = BuildProgram("Lit", shaders::kSceneVertex, shaders::kLitFragment);
     m_unlit.id = BuildProgram("Unlit", shaders::kSceneVertex, shaders::kUnlitFragment);
     m_depth = BuildProgram("Depth", shaders::kDepthVertex, shaders::kDepthFragment);
+    m_sky.id = BuildProgram("Sky", shaders::kSkyVertex, shaders::kSkyFragment);
     if (!ok()) return;
     m_lit.Find();
     m_unlit.Find();
     m_depthViewProj = glGetUniformLocation(m_depth, "uViewProj");
     m_depthModel = glGetUniformLocation(m_depth, "uModel");
-
-    glGenTextures(1, &m_shadowMap);
-    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    m_sky.Find();
     glGenFramebuffers(1, &m_shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowMap, 0);
-    glDrawBuffers(0, nullptr);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_glowTexture = GlowPicture();
 
     glGenVertexArrays(1, &m_particleVao);
     glGenBuffers(1, &m_particleVbo);
@@ -110,6 +97,8 @@ SceneRenderer::~SceneRenderer() {
     glDeleteProgram(m_lit.id);
     glDeleteProgram(m_unlit.id);
     glDeleteProgram(m_depth);
+    glDeleteProgram(m_sky.id);
+    glDeleteTextures(1, &m_glowTexture);
     glDeleteFramebuffers(1, &m_shadowFbo);
     glDeleteTextures(1, &m_shadowMap);
     glDeleteFramebuffers(1, &m_sceneFbo);
@@ -175,28 +164,77 @@ void SceneRenderer::EndFrame() {
     m_current = nullptr;
 }
 
+// A soft round spot, white in the middle, for glow halos.
+GLuint SceneRenderer::GlowPicture() {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+            const float r = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
+            const float v = std::pow(1 - r, 2.2f) * 0.8f + std::pow(std::max(1 - r * 3, 0.0f), 2.0f) * 0.2f;
+            uint8_t* p = &px[static_cast<size_t>(y * kSize + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(Clamp01(v) * 255));
+            p[3] = 255;
+        }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+// The shadow map at the preset's size, made again when the "Graphic" level changes it.
+void SceneRenderer::SizeShadowMap(int size) {
+    if (size == m_shadowSize) return;
+    glDeleteTextures(1, &m_shadowMap);
+    glGenTextures(1, &m_shadowMap);
+    glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowMap, 0);
+    glDrawBuffers(0, nullptr);
+    glReadBuffer(GL_NONE);
+    m_shadowSize = size;
+}
+
 void SceneRenderer::ShadowPass() {
     m_shadowOn = false;
     Light* sun = FindSun();
     Camera* cam = Camera::main();
-    if (!CurrentQuality().shadows || !sun || !sun->shadows || !cam) return;
+    const QualityPreset q = CurrentQuality();
+    if (!q.shadows || q.shadowMapSize <= 0 || !sun || !sun->shadows || !cam) return;
+    SizeShadowMap(q.shadowMapSize);
+    const float radius = q.shadowRadius;
     const Vec3 dir = Normalized(sun->transform().forward());
     const Transform& ct = cam->transform();
-    const Vec3 centre = ct.position() + ct.forward() * (kShadowRadius * 0.5f);
+    const Vec3 centre = ct.position() + ct.forward() * (radius * 0.5f);
     // A light view whose origin moves in whole shadow-map texels, so shadows do not shimmer
     // while the camera moves.
     const Quat rot = LookRotation(dir, std::fabs(dir.y) > 0.99f ? kForward : kUp);
     const Mat4 toLight = glm::mat4_cast(Inverse(rot));
     Vec3 c = TransformPoint(toLight, centre);
-    const float texel = 2 * kShadowRadius / kShadowSize;
+    const float texel = 2 * radius / static_cast<float>(m_shadowSize);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const Mat4 view = glm::translate(Mat4(1), -(c - Vec3(0, 0, 200))) * toLight;
-    const Mat4 proj = Orthographic(kShadowRadius, 1, 1, 400);
+    const Mat4 proj = Orthographic(radius, 1, 1, 400);
     m_shadowViewProj = proj * view;
+    m_shadowSoft = Vec2(q.softShadows ? 1.0f : 0.0f, 1.0f / static_cast<float>(m_shadowSize));
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, m_shadowSize, m_shadowSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -284,11 +322,43 @@ void SceneRenderer::SetCameraUniforms(Program& p, const backend::CameraPass& pas
     glUniform3fv(p.sunDir, 1, &l.sunDir.x);
     glUniform3fv(p.sunColor, 1, &l.sunColor.x);
     glUniform1f(p.shadowOn, m_shadowOn ? 1.0f : 0.0f);
-    glUniform1i(p.lightCount, l.count);
-    if (l.count > 0) {
-        glUniform4fv(p.lightPos, l.count, &l.pos[0].x);
-        glUniform3fv(p.lightColor, l.count, &l.color[0].x);
-        glUniform4fv(p.lightSpot, l.count, &l.spot[0].x);
+    glUniform2fv(p.shadowSoft, 1, &m_shadowSoft.x);
+    glUniform1i(p.lightCount, 0);
+    m_itemLights.clear();
+}
+
+// The lights that reach an object, those with the widest reach over it first, up to the
+// preset's number; uploaded only when they differ from the last object's.
+void SceneRenderer::PickLights(const backend::DrawItem& item) {
+    const Lights& l = *m_lights;
+    const int most = std::clamp(CurrentQuality().maxLights, 0, kMaxLights);
+    m_pick.clear();
+    for (size_t i = 0; i < l.pos.size(); ++i) {
+        const float gap = Distance(Vec3(l.pos[i]), item.centre) - item.radius;
+        if (gap < l.pos[i].w) m_pick.push_back({gap - l.pos[i].w, static_cast<int>(i)});
+    }
+    if (static_cast<int>(m_pick.size()) > most) {
+        std::partial_sort(m_pick.begin(), m_pick.begin() + most, m_pick.end());
+        m_pick.resize(static_cast<size_t>(most));
+    }
+    std::vector<int> chosen;
+    chosen.reserve(m_pick.size());
+    for (const auto& [score, index] : m_pick) chosen.push_back(index);
+    if (chosen == m_itemLights) return;
+    m_itemLights = chosen;
+    Vec4 pos[kMaxLights], spot[kMaxLights];
+    Vec3 color[kMaxLights];
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        pos[i] = l.pos[static_cast<size_t>(chosen[i])];
+        color[i] = l.color[static_cast<size_t>(chosen[i])];
+        spot[i] = l.spot[static_cast<size_t>(chosen[i])];
+    }
+    const auto n = static_cast<GLsizei>(chosen.size());
+    glUniform1i(m_lit.lightCount, n);
+    if (n > 0) {
+        glUniform4fv(m_lit.lightPos, n, &pos[0].x);
+        glUniform3fv(m_lit.lightColor, n, &color[0].x);
+        glUniform4fv(m_lit.lightSpot, n, &spot[0].x);
     }
 }
 
@@ -299,23 +369,20 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
         lights.sunDir = Normalized(sun->transform().forward());
         lights.sunColor = Rgb(sun->color, sun->intensity);
     }
-    std::vector<Light*> local;
-    for (Light* l : Light::all())
-        if (l != FindSun() && l->lightType != LightType::Directional) local.push_back(l);
-    std::sort(local.begin(), local.end(), [&](const Light* a, const Light* b) {
-        return Distance(a->transform().position(), pass.position) - a->range <
-               Distance(b->transform().position(), pass.position) - b->range;
-    });
-    for (Light* l : local) {
-        if (lights.count == kMaxLights) break;
-        const int i = lights.count++;
-        lights.pos[i] = Vec4(l->transform().position(), std::max(l->range, 0.01f));
-        lights.color[i] = Rgb(l->color, l->intensity);
-        lights.spot[i] = l->lightType == LightType::Spot
-                             ? Vec4(Normalized(l->transform().forward()),
-                                    std::cos(l->spotAngle * 0.5f * kDeg2Rad))
-                             : Vec4(0, 0, 0, -2);
+    const backend::Frustum frustum(pass.projection * pass.view);
+    for (Light* l : Light::all()) {
+        if (l->lightType == LightType::Directional || l->intensity <= 0) continue;
+        const Vec3 at = l->transform().position();
+        const float range = std::max(l->range, 0.01f);
+        if (!frustum.Intersects(at, range)) continue;
+        lights.pos.emplace_back(at, range);
+        lights.color.push_back(Rgb(l->color, l->intensity));
+        lights.spot.push_back(l->lightType == LightType::Spot
+                                  ? Vec4(Normalized(l->transform().forward()),
+                                         std::cos(l->spotAngle * 0.5f * kDeg2Rad))
+                                  : Vec4(0, 0, 0, -2));
     }
+    m_lights = &lights;
     SetCameraUniforms(m_unlit, pass, lights);
     SetCameraUniforms(m_lit, pass, lights);
 
@@ -327,13 +394,121 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
     for (const backend::DrawItem& item : pass.opaque) DrawItem(item);
+    if (pass.camera->clearFlags == ClearFlags::Skybox && !pass.camera->orthographic)
+        DrawSky(pass);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawParticles(pass);
     for (const backend::DrawItem& item : pass.transparent) DrawItem(item);
+    if (CurrentQuality().glow) DrawGlows(pass);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    m_lights = nullptr;
+}
+
+void SceneRenderer::SkyProgram::Find() {
+    auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
+    invViewProj = u("uInvViewProj");
+    cameraPos = u("uCameraPos");
+    zenith = u("uZenith");
+    horizon = u("uHorizon");
+    sunDir = u("uSunDir");
+    sunDisc = u("uSunDisc");
+    sunSize = u("uSunSize");
+    cloudColor = u("uCloudColor");
+    cloudCover = u("uCloudCover");
+    stars = u("uStars");
+    time = u("uTime");
+    fog = u("uFog");
+}
+
+void SceneRenderer::DrawSky(const backend::CameraPass& pass) {
+    if (!m_sky.id) return;
+    glUseProgram(m_sky.id);
+    m_current = nullptr;
+    const Mat4 inv = glm::inverse(pass.projection * pass.view);
+    SetMat4(m_sky.invViewProj, inv);
+    glUniform3fv(m_sky.cameraPos, 1, &pass.position.x);
+    const Vec3 zenith = Rgb(RenderSettings::skyZenith), horizon = Rgb(RenderSettings::skyHorizon);
+    glUniform3fv(m_sky.zenith, 1, &zenith.x);
+    glUniform3fv(m_sky.horizon, 1, &horizon.x);
+    Light* sun = FindSun();
+    const Vec3 dir = sun ? Normalized(sun->transform().forward()) : Vec3(0, -1, 0);
+    glUniform3fv(m_sky.sunDir, 1, &dir.x);
+    const Vec3 disc = sun && sun->isActiveAndEnabled() ? Rgb(RenderSettings::sunDisc) : Vec3(0);
+    glUniform3fv(m_sky.sunDisc, 1, &disc.x);
+    glUniform1f(m_sky.sunSize, std::cos(RenderSettings::sunDiscSize * kDeg2Rad));
+    const Vec3 cloud = Rgb(RenderSettings::cloudColor);
+    glUniform3fv(m_sky.cloudColor, 1, &cloud.x);
+    glUniform1f(m_sky.cloudCover, Clamp01(RenderSettings::cloudCover));
+    glUniform1f(m_sky.stars, Clamp01(RenderSettings::stars));
+    glUniform1f(m_sky.time, static_cast<float>(std::fmod(Time::time(), 100000.0)));
+    const Vec4 fog(Rgb(RenderSettings::fogColor), RenderSettings::fog ? 1.0f : 0.0f);
+    glUniform4fv(m_sky.fog, 1, &fog.x);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(m_particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    const Vertex screen[3] = {{{-1, -1, 0}, kUp, {0, 0}, Color(1)},
+                              {{3, -1, 0}, kUp, {0, 0}, Color(1)},
+                              {{-1, 3, 0}, kUp, {0, 0}, Color(1)}};
+    glBufferData(GL_ARRAY_BUFFER, sizeof screen, screen, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+// Halos as camera-facing quads added to the picture, fading into the fog as a lamp would.
+void SceneRenderer::DrawGlows(const backend::CameraPass& pass) {
+    const Vec3 right = Rotate(pass.rotation, kRight);
+    const Vec3 up = Rotate(pass.rotation, kUp);
+    const Vec3 toward = -(pass.rotation * kForward);
+    std::vector<Vertex> v;
+    const backend::Frustum frustum(pass.projection * pass.view);
+    const float far = pass.camera->farClipPlane;
+    for (const Glow* g : Glow::all()) {
+        if ((pass.camera->cullingMask & (1 << (g->gameObject().layer() & 31))) == 0) continue;
+        const Vec3 at = g->transform().position();
+        const float half = g->size * 0.5f;
+        if (!frustum.Intersects(at, half)) continue;
+        const float d = Distance(at, pass.position);
+        float fade = 1;
+        if (RenderSettings::fog && RenderSettings::fogEnd > RenderSettings::fogStart)
+            fade = 1 - Clamp01((d - RenderSettings::fogStart) /
+                               (RenderSettings::fogEnd - RenderSettings::fogStart));
+        fade *= 1 - Clamp01((d - far * 0.8f) / (far * 0.2f));
+        if (fade <= 0) continue;
+        const Color c = g->color * (fade * RenderSettings::glowScale);
+        // Pulled towards the camera, so the halo is not cut by the lamp's own housing.
+        const Vec3 centre = at + toward * std::min(half, d * 0.5f);
+        const Vec3 r = right * half, u = up * half;
+        const Vertex a{centre - r - u, toward, {0, 0}, c};
+        const Vertex b{centre + r - u, toward, {1, 0}, c};
+        const Vertex e{centre + r + u, toward, {1, 1}, c};
+        const Vertex f{centre - r + u, toward, {0, 1}, c};
+        v.insert(v.end(), {a, e, b, a, f, e});
+    }
+    if (v.empty()) return;
+    glUseProgram(m_unlit.id);
+    m_current = &m_unlit;
+    SetMat4(m_unlit.model, Mat4(1));
+    const Vec4 white(1), st(1, 1, 0, 0);
+    glUniform4fv(m_unlit.color, 1, &white.x);
+    glUniform4fv(m_unlit.mainST, 1, &st.x);
+    glUniform2f(m_unlit.fogRange, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_glowTexture);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(m_particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (RenderSettings::fog)
+        glUniform2f(m_unlit.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
 }
 
 void SceneRenderer::DrawItem(const backend::DrawItem& item) {
@@ -369,6 +544,7 @@ void SceneRenderer::DrawItem(const backend::DrawItem& item) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, m_gpu.TextureOf(t == m.textures.end() ? nullptr : t->second));
     }
+    if (&p == &m_lit && m_lights) PickLights(item);
     const MeshBuffers& b = m_gpu.MeshOf(*item.mesh);
     glBindVertexArray(b.vao);
     glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);

@@ -4,6 +4,9 @@
 
 #include <epoxy/gl.h>
 
+#include <utility>
+#include <vector>
+
 #include "gl/backend.h"
 #include "gl/gpu.h"
 
@@ -24,25 +27,44 @@ private:
         GLuint id = 0;
         GLint viewProj, model, normalMatrix, shadowViewProj, mainTex, mainST, color;
         GLint emissionMap, emissionST, emission, ambient, sunDir, sunColor, shadowMap, shadowOn;
-        GLint lightCount, lightPos, lightColor, lightSpot, cameraPos, fogColor, fogRange;
+        GLint shadowSoft, lightCount, lightPos, lightColor, lightSpot, cameraPos, fogColor;
+        GLint fogRange;
+        void Find();
+    };
+    struct SkyProgram {
+        GLuint id = 0;
+        GLint invViewProj, cameraPos, zenith, horizon, sunDir, sunDisc, sunSize, cloudColor;
+        GLint cloudCover, stars, time, fog;
         void Find();
     };
     struct Lights;
 
+    static GLuint GlowPicture();
+    void SizeShadowMap(int size);
     void ShadowPass();
     void BindTarget(const backend::CameraPass& pass);
     void SetCameraUniforms(Program& p, const backend::CameraPass& pass, const Lights& lights);
+    void PickLights(const backend::DrawItem& item);
     void DrawItem(const backend::DrawItem& item);
+    void DrawSky(const backend::CameraPass& pass);
     void DrawParticles(const backend::CameraPass& pass);
+    void DrawGlows(const backend::CameraPass& pass);
     Program& ProgramFor(const Material& m);
 
     GpuCache& m_gpu;
     Program m_lit, m_unlit;
+    SkyProgram m_sky;
     GLuint m_depth = 0;
     GLint m_depthViewProj = -1, m_depthModel = -1;
     GLuint m_shadowFbo = 0, m_shadowMap = 0;
+    int m_shadowSize = 0;
     bool m_shadowOn = false;
     Mat4 m_shadowViewProj{1};
+    Vec2 m_shadowSoft{0};
+    GLuint m_glowTexture = 0;
+    const Lights* m_lights = nullptr;          // of the pass being drawn
+    std::vector<std::pair<float, int>> m_pick;  // lights reaching an object, by reach
+    std::vector<int> m_itemLights;             // what the lit program holds now
     // The screen cameras' buffer while the resolution is scaled down.
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     int m_sceneW = 0, m_sceneH = 0;

@@ -57,17 +57,31 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowOn;
+uniform vec2 uShadowSoft;     // x: four taps when 1; y: one texel of the map
 uniform int uLightCount;
-uniform vec4 uLightPos[4];    // xyz, w = range
-uniform vec3 uLightColor[4];
-uniform vec4 uLightSpot[4];   // xyz = direction, w = cosine of the half cone (-2: point light)
+uniform vec4 uLightPos[8];    // xyz, w = range
+uniform vec3 uLightColor[8];
+uniform vec4 uLightSpot[8];   // xyz = direction, w = cosine of the half cone (-2: point light)
 out vec4 fragColor;
 
 float Shadow() {
     if (uShadowOn < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    return texture(uShadowMap, p);
+    // Shadows fade out towards the edge of the covered ground, so its border never shows.
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    float lit;
+    if (uShadowSoft.x > 0.5) {
+        float t = uShadowSoft.y * 0.75;
+        lit = 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0.0)) +
+                      texture(uShadowMap, p + vec3(t, -t, 0.0)) +
+                      texture(uShadowMap, p + vec3(-t, t, 0.0)) +
+                      texture(uShadowMap, p + vec3(t, t, 0.0)));
+    } else {
+        lit = texture(uShadowMap, p);
+    }
+    return mix(1.0, lit, fade);
 }
 
 void main() {
@@ -75,7 +89,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * Shadow();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         if (i >= uLightCount) break;
         vec3 d = uLightPos[i].xyz - vWorld;
         float dist = length(d);
@@ -100,6 +114,77 @@ out vec4 fragColor;
 void main() {
     vec4 c = texture(uMainTex, vUv * uMainST.xy + uMainST.zw) * uColor * vColor;
     fragColor = vec4(Fog(c.rgb), c.a);
+}
+)";
+
+// The sky behind everything a camera drew: drawn last among the opaque things, at the far
+// plane, so only the pixels nothing covers pay for it.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+out vec2 vNdc;
+void main() {
+    vNdc = aPosition.xy;
+    gl_Position = vec4(aPosition.xy, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+precision mediump float;
+in vec2 vNdc;
+uniform highp mat4 uInvViewProj;
+uniform highp vec3 uCameraPos;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uSunDir;        // the way the sunlight travels
+uniform vec3 uSunDisc;
+uniform float uSunSize;      // cosine of the disc's angular radius
+uniform vec3 uCloudColor;
+uniform float uCloudCover;
+uniform float uStars;
+uniform highp float uTime;
+uniform vec4 uFog;           // rgb, a = 1 when the scene has fog
+out vec4 fragColor;
+
+highp float Hash(highp vec2 p) {
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+float Noise(highp vec2 p) {
+    highp vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x),
+               mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float Clouds(highp vec2 p) {
+    float v = 0.5 * Noise(p) + 0.25 * Noise(p * 2.03 + 7.1) + 0.125 * Noise(p * 4.01 + 3.7) +
+              0.0625 * Noise(p * 8.05 + 1.3);
+    return v / 0.9375;
+}
+
+void main() {
+    highp vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    highp vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    float up = dir.y;
+    vec3 sky = mix(uHorizon, uZenith, sqrt(clamp(up, 0.0, 1.0)));
+    if (up < 0.0) sky = mix(uHorizon, uHorizon * 0.8, clamp(-up * 6.0, 0.0, 1.0));
+    float toSun = dot(dir, -uSunDir);
+    float disc = smoothstep(uSunSize, mix(uSunSize, 1.0, 0.3), toSun);
+    float halo = pow(max(toSun, 0.0), 48.0) * 0.45 + pow(max(toSun, 0.0), 6.0) * 0.12;
+    sky += uSunDisc * (disc + halo);
+    if (up > 0.0) {
+        if (uStars > 0.0) {
+            highp vec2 cell = floor(dir.xz / (up + 0.3) * 220.0);
+            float star = step(0.9965, Hash(cell)) * Hash(cell + 3.1);
+            sky += vec3(star * uStars * smoothstep(0.05, 0.3, up));
+        }
+        highp vec2 p = dir.xz / (up + 0.12) * 1.6 + vec2(uTime * 0.004, uTime * 0.0015);
+        float c = Clouds(p);
+        float cover = smoothstep(1.0 - uCloudCover, 1.0 - uCloudCover + 0.3, c);
+        vec3 cloud = uCloudColor * (0.82 + 0.18 * c) + uSunDisc * 0.25 * pow(max(toSun, 0.0), 4.0);
+        sky = mix(sky, cloud, cover * smoothstep(0.0, 0.12, up));
+    }
+    if (uFog.a > 0.5) sky = mix(sky, uFog.rgb, 1.0 - smoothstep(0.0, 0.1, abs(up)));
+    fragColor = vec4(sky, 1.0);
 }
 )";
 

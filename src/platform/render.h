@@ -46,6 +46,9 @@ public:
     std::vector<uint32_t> indices;  // triangles, clockwise seen from the front
     uint32_t version = 0;           // bump after editing so the GPU copy refreshes
     AssetId id;
+    // A version with fewer triangles, drawn instead beyond the quality preset's detail
+    // distance (a model's mesh "X@1" is the coarse version of "X").
+    const Mesh* coarse = nullptr;
 
     void RecalculateNormals();
     void RecalculateBounds();
@@ -289,7 +292,9 @@ protected:
     void OnDisable() override;
 };
 
-// Scene-wide look: ambient light, fog, the sun (the first directional light when null).
+// Scene-wide look: ambient light, fog, the sun (the first directional light when null), and
+// the sky that cameras clearing to "Skybox" show: a gradient from the horizon to the zenith,
+// the sun's disc in the sun light's direction, drifting clouds and, at night, stars.
 struct RenderSettings {
     static Color ambient;
     static bool fog;
@@ -298,7 +303,31 @@ struct RenderSettings {
     static float fogEnd;
     static bool invertCulling;  // the global switch mirror cameras flip while they draw
     static Light* sun;
+    static Color skyZenith;
+    static Color skyHorizon;
+    static Color sunDisc;      // colour of the disc and its halo (black: none)
+    static float sunDiscSize;  // angular radius, degrees
+    static Color cloudColor;
+    static float cloudCover;   // 0 clear … 1 overcast
+    static float stars;        // 0 … 1
+    static float glowScale;    // brightness of Glow halos (dimmer by day)
     static void Reset();  // the defaults (a new engine starts with them)
+};
+
+// A soft halo drawn round a lit lamp (traffic lights, street lamps, lit signs), facing the
+// camera and added to the picture; drawn only where the quality preset has glow. Switching its
+// object off puts it out.
+class Glow : public Component {
+    JL_COMPONENT(Glow, Component)
+    Color color{1, 0.8f, 0.5f, 1};
+    float size = 1.5f;  // metres across
+
+    ~Glow() override;
+    static const std::vector<Glow*>& all();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class Screen {
@@ -320,10 +349,18 @@ void CaptureScreenshotTexture(std::function<void(std::unique_ptr<Texture>)> onGr
 // frame that finds it ready (usually the next). The screenshot saver grabs this way.
 void CaptureScreenshotTextureLater(std::function<void(std::unique_ptr<Texture>)> onGrabbed);
 
+// What each "Graphic" level draws, so a slow phone stays fluid.
 struct QualityPreset {
     float resolutionScale;  // of the 3D picture; the interface stays sharp
     bool shadows;
-    float drawDistance;  // metres: the far plane of every camera at most
+    float drawDistance;   // metres: the far plane of every camera at most
+    int shadowMapSize;    // texels a side
+    float shadowRadius;   // metres of ground the sun's shadows cover around the view
+    bool softShadows;     // four filtered taps instead of one
+    int maxLights;        // point and spot lights on one drawn object, at most 8
+    bool glow;            // halos round lit lamps (Glow)
+    float detailDistance; // metres: farther meshes draw their coarse version (Mesh::coarse)
+    float minPixels;      // objects smaller than this on the screen are not drawn
 };
 QualityPreset CurrentQuality();  // of Application::qualityLevel(), 0…3
 

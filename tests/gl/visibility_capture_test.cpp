@@ -42,7 +42,8 @@ protected:
 TEST_P(Visibility, OnlyWhatSomeCameraDrewInTheLastFrameIsVisible) {
     Renderer* front = BoxAt({0, 0, 10});
     Renderer* behind = BoxAt({0, 0, -10});
-    Renderer* far = BoxAt({0, 0, 900});
+    Renderer* far = BoxAt({0, 0, 850});
+    far->transform().SetLocalScale(Vec3(40));  // big enough to be drawn that far away
     Renderer* masked = BoxAt({2, 0, 10}, 5);
     Camera* cam = GameObject::Create("cam")->AddComponent<Camera>();
     cam->cullingMask = ~(1 << 5);
@@ -51,10 +52,10 @@ TEST_P(Visibility, OnlyWhatSomeCameraDrewInTheLastFrameIsVisible) {
     run->Step(1);
     EXPECT_TRUE(front->isVisible());
     EXPECT_FALSE(behind->isVisible());
-    EXPECT_FALSE(far->isVisible());  // past the medium preset's 700 m draw distance
+    EXPECT_FALSE(far->isVisible());  // past the medium preset's 600 m draw distance
     EXPECT_FALSE(masked->isVisible());
 
-    Application::SetQualityLevel(3);              // 1500 m
+    Application::SetQualityLevel(3);              // 1000 m
     front->transform().SetPosition({0, 0, -20});  // now behind the camera
     run->Step(1);
     EXPECT_TRUE(far->isVisible());
@@ -92,7 +93,9 @@ using Capture = GlTest;
 
 TEST_F(Capture, SavesPngAndJpegOfTheFrameByExtension) {
     Start(160, 120);
-    GameObject::Create("cam")->AddComponent<Camera>()->backgroundColor = {0.8f, 0.1f, 0.1f, 1};
+    Camera* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->clearFlags = ClearFlags::SolidColor;
+    cam->backgroundColor = {0.8f, 0.1f, 0.1f, 1};
     const auto dir =
         std::filesystem::temp_directory_path() / ("jalan_capture_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
