@@ -33,6 +33,7 @@ constexpr std::array kKeys = {
     Key{"FolderMP3", Type::String, "", "folder of the music player"},
     Key{"LastMP3", Type::String, "", "last file the music player played"},
     Key{"Gallery", Type::String, "", "path of the last saved screenshot"},
+    Key{"Waktu", Type::String, "", "time of day a drive starts at: Pagi, Siang, Sore, Malam or HH:MM"},
 };
 
 constexpr std::string_view kKinds[] = {"FrontBumper", "RearBumper", "SideSkirt", "Rims",

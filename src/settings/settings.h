@@ -50,6 +50,7 @@ inline constexpr std::string_view kCarId = "CarID";
 inline constexpr std::string_view kFolderMp3 = "FolderMP3";
 inline constexpr std::string_view kLastMp3 = "LastMP3";
 inline constexpr std::string_view kGallery = "Gallery";
+inline constexpr std::string_view kTimeOfDay = "Waktu";
 
 std::string CarOwnedKey(int car);                                   // "Car<car>"
 std::string LiveryKey(int car);                                     // "Livery<car>"
