@@ -43,6 +43,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
                    "driving camera mode: Follow, Orbit, Cinematic or Driver");
     app.add_option("--ads", start.ads, "adverts: house (default), instant or off");
     app.add_flag("--lanes", start.lanes, "show the traffic lanes from the start (F3 toggles)");
+    app.add_option("--opt", start.time, "a start-up option KEY=VALUE; time=HH:MM starts a drive "
+                                        "at that time of day")
+        ->transform([](std::string kv) {
+            if (kv.rfind("time=", 0) != 0)
+                throw CLI::ValidationError("'" + kv + "' is not time=HH:MM");
+            return kv.substr(5);
+        });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

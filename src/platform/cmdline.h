@@ -14,6 +14,8 @@ struct StartOptions {
     std::string camera = {};  // --camera: the driving camera's first mode ("" = as authored)
     std::string ads = {};     // --ads: house, instant or off ("" = the build's choice)
     bool lanes = false;       // --lanes: the traffic lane overlay from the start (F3 toggles)
+    std::string time = {};    // --opt time=HH:MM: the time of day a drive starts at ("" = the
+                              // setting's); checked by the clock, which warns and goes on
 };
 
 class CommandLine {

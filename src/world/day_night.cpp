@@ -144,11 +144,9 @@ void DayNight::Awake() {
     m_fullGlow.clear();
     for (Material* m : nightMaterials) m_fullGlow.push_back(m ? m->GetColor("_EmissionColor") : Color(0));
     std::optional<float> start;
-    if (CommandLine::Has("time")) {
-        start = ParseTime(CommandLine::Get("time"));
-        if (!start)
-            LogWarning("--opt time={}: not a time of day HH:MM; starting at {:.2f}",
-                       CommandLine::Get("time"), startHour);
+    if (const std::string& option = CommandLine::options().time; !option.empty()) {
+        start = ParseTime(option);
+        if (!start) LogWarning("--opt time={}: not a time of day HH:MM; ignored", option);
     }
     if (!start) {
         const std::string setting = Prefs::GetString(std::string(settings::kTimeOfDay));

@@ -105,7 +105,7 @@ TEST_F(DayNightScene, StartsAtTheOptionElseTheSettingElseItsOwnHour) {
                           Case{"06:15", "Malam", 6.25f, false}, Case{"late", "Pagi", 7, true},
                           Case{"25:00", "", 10, true}, Case{nullptr, "whenever", 10, false}}) {
         CommandLine::Clear();
-        if (c.option) CommandLine::Set("time", c.option);
+        if (c.option) CommandLine::Set({.time = c.option});
         Prefs::SetString("Waktu", c.setting);
         LogCapture log;
         DayNight* d = Start();
