@@ -129,7 +129,11 @@ void CarAIController::PushRay() {
         // Like a vehicle's own parts, a collider on a body belongs to the body's object.
         jl::GameObject& other =
             hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider->gameObject();
-        if (other.CompareTag("Car")) {
+        // A car coming the other way (seen round a bend or across a junction) drives in
+        // another lane whatever its lane number: if it held this car, and this car held it,
+        // both would wait for each other for ever. The road counts as clear.
+        const bool oncoming = jl::Dot(other.transform().forward(), f) < 0;
+        if (other.CompareTag("Car") && !oncoming) {
             const MovePath* theirs = other.GetComponent<MovePath>();
             if (theirs && movePath && theirs->w == movePath->w)
                 CarInView(&other, rigbody, d, startSpeed, moveSpeed, tempStop, distanceToCar);

@@ -227,23 +227,31 @@ TEST_F(Driver, CarInViewFollowsTheRuleForTheCarAhead) {
     EXPECT_TRUE(tempStop);  // nothing there: nothing changes
 }
 
-TEST_F(Driver, OnlyCarsOnTheSameLaneIndexHoldTheCarBehind) {
+// A car coming the other way drives in another lane whatever its lane index: were it to hold
+// the car it meets, two cars nose to nose (round a bend, across a junction) would each wait for
+// the other for ever.
+TEST_F(Driver, OnlyCarsOnTheSameLaneIndexGoingTheSameWayHoldTheCarBehind) {
     struct Case {
         int lane;
         bool otherRoad;
+        bool oncoming;
         bool holds;
     };
-    for (const Case c : {Case{0, false, true}, Case{0, true, true}, Case{1, false, false}}) {
+    for (const Case c : {Case{0, false, false, true}, Case{0, true, false, true},
+                         Case{1, false, false, false}, Case{0, false, true, false}}) {
         // A standing car on the given lane index, put into the path of a car on lane 0.
         CarAIController* obstacle = Spawn(c.lane, 2, 0, "Car1", c.otherRoad ? other : road);
-        obstacle->transform().SetPositionAndRotation({-3, 0, 120}, jl::kIdentity);
-        obstacle->movePath->finishPos = {-3, 0, 250};  // ahead of it, so it stays on the road
+        obstacle->transform().SetPositionAndRotation(
+            {-3, 0, 120}, c.oncoming ? jl::Euler(0, 180, 0) : jl::kIdentity);
+        // ahead of it, so it stays on the road
+        obstacle->movePath->finishPos = {-3, 0, c.oncoming ? -100.0f : 250.0f};
         CarAIController* d = Spawn(0, 2, 15);
         const bool reached = RunUntil(30, [&] { return Front(d) > 120 - 2.25f - 9; });
         ASSERT_TRUE(reached);
         run.StepSeconds(0.2f);
-        EXPECT_EQ(d->tempStop, c.holds)
-            << "lane " << c.lane << (c.otherRoad ? " of the other road" : "");
+        EXPECT_EQ(d->tempStop, c.holds) << "lane " << c.lane
+                                        << (c.otherRoad ? " of the other road" : "")
+                                        << (c.oncoming ? ", coming the other way" : "");
         if (!c.holds) {
             EXPECT_FLOAT_EQ(d->moveSpeed, d->startSpeed);
         }
