@@ -3,6 +3,7 @@
 #include "input/game_input.h"
 #include "platform/cmdline.h"
 #include "platform/math.h"
+#include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/vehicle.h"
 
@@ -58,11 +59,34 @@ void Autopilot::Update() {
 
     const jl::Vec3 corner = route[(m_segment + 1) % route.size()];
     const bool nearCorner = jl::Distance(t.position(), corner) < cornerDistance;
-    const float goal = nearCorner ? cornerSpeed : cruiseSpeed;
+    float goal = nearCorner ? cornerSpeed : cruiseSpeed;
+    if (HeldAhead(*player, stopDistance)) goal = 0;
     const auto* v = player->GetComponent<VehicleController>();
     const float speed = v ? v->speed() : 0;
     GameInput::accelAmount = speed < goal ? 1.0f : 0.0f;
-    GameInput::brakeAmount = speed > goal + 2 ? 1.0f : 0.0f;
+    GameInput::brakeAmount = goal == 0 || speed > goal + 2 ? 1.0f : 0.0f;
+}
+
+bool Autopilot::HeldAhead(const jl::GameObject& vehicle, float distance) {
+    const jl::Transform& t = vehicle.transform();
+    const jl::Vec3 forward = jl::Normalized({t.forward().x, 0, t.forward().z});
+    const jl::Vec3 right = jl::Normalized({t.right().x, 0, t.right().z});
+    const jl::Rigidbody* body = vehicle.GetComponent<jl::Rigidbody>();
+    for (const float side : {0.0f, -0.8f, 0.8f}) {
+        jl::RaycastHit hit;
+        const jl::Vec3 from = t.position() + jl::kUp * 1.0f + right * side;
+        if (!jl::Physics::Raycast(from, forward, hit, distance, jl::kAllLayers, true, body))
+            continue;
+        const jl::GameObject& other =
+            hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider->gameObject();
+        // Only what faces this way counts: a car going the same way, a marker turned towards
+        // the traffic it holds (its forward points back along the lane); a car coming the
+        // other way round a bend, or a marker for the other lanes, does not.
+        const float facing = jl::Dot(other.transform().forward(), forward);
+        if (other.CompareTag("Car") && facing > 0.3f) return true;
+        if (other.CompareTag("LampuMerah") && facing < -0.3f) return true;
+    }
+    return false;
 }
 
 void Autopilot::Reflect(jl::TypeBuilder<Autopilot>& b) {
@@ -71,6 +95,7 @@ void Autopilot::Reflect(jl::TypeBuilder<Autopilot>& b) {
         .Field("cruiseSpeed", &Autopilot::cruiseSpeed)
         .Field("cornerSpeed", &Autopilot::cornerSpeed)
         .Field("cornerDistance", &Autopilot::cornerDistance)
-        .Field("fullLockAngle", &Autopilot::fullLockAngle);
+        .Field("fullLockAngle", &Autopilot::fullLockAngle)
+        .Field("stopDistance", &Autopilot::stopDistance);
 }
 JL_REGISTER(Autopilot)
