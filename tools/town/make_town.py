@@ -16,8 +16,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 
 import coast  # noqa: E402
+import glb  # noqa: E402
 import geom as g  # noqa: E402
 import lanes  # noqa: E402
 import plan  # noqa: E402
@@ -49,7 +51,7 @@ MATERIALS = {
     'lawn': {'color': [1, 1, 1, 1], 'mainTexture': 'town/tex/lawn'},
     'ballast': {'color': [1, 1, 1, 1], 'mainTexture': 'town/tex/ballast'},
     'rail': {'color': [0.45, 0.42, 0.4, 1]},
-    'marking': {'color': [1, 1, 1, 1]},
+    'marking': {'color': [0.93, 0.93, 0.9, 1]},
     'props': {'color': [1, 1, 1, 1]},
     'water': {'color': [0.16, 0.38, 0.52, 0.82], 'transparent': True},
     'signal_red': {'color': [1, 0.2, 0.15, 1], 'colors': {'_EmissionColor': [1.6, 0.15, 0.08, 1]}},
@@ -92,6 +94,8 @@ def main():
     objects['sea'] = coast.sea_objects()
 
     # --- write ---
+    if os.path.isdir(os.path.join(ASSETS, 'town')):
+        shutil.rmtree(os.path.join(ASSETS, 'town'))
     for folder in (OUT_MESH, OUT_MAT, OUT_TEX, OUT_SCENE):
         if os.path.isdir(folder):
             shutil.rmtree(folder)
@@ -106,20 +110,28 @@ def main():
     for name, m in extra.items():
         m.write(os.path.join(OUT_MESH, name + '.mesh.json'))
     layers = {}
+    models = {}
     vertices = 0
     for (layer, material, collide, i, j), m in sorted(buckets.meshes.items()):
         if not m.i:
             continue
-        name = '%s_%s_%s_%s' % (layer, material, _n(i), _n(j))
-        m.write(os.path.join(OUT_MESH, name + '.mesh.json'))
+        name = '%s_%s_%s' % (material, _n(i), _n(j))
+        model = models.setdefault(layer, glb.Glb())
+        if not model._materials:
+            model.material('town')
+        gm = glb.Mesh()
+        gm.positions, gm.normals, gm.uvs, gm.colors, gm.indices = m.v, m.n, m.uv, m.c, m.i
+        model.node(name, model.mesh(name, [(gm, 0)]))
         vertices += len(m.v)
-        comps = [{'type': 'MeshFilter', 'mesh': 'town/mesh/' + name},
+        comps = [{'type': 'MeshFilter', 'mesh': 'town/%s#%s' % (layer, name)},
                  {'type': 'MeshRenderer', 'materials': ['town/mat/' + material],
                   'castShadows': material not in SHADOWLESS}]
         if collide:
             comps.append({'type': 'MeshCollider'})
         layers.setdefault(layer, []).append(obj('%s %s %d,%d' % (layer, material, i, j),
                                                 components=comps))
+    for layer, model in models.items():
+        model.write(os.path.join(ASSETS, 'town', layer + '.glb'))
     includes = []
     for layer, objs in sorted(layers.items()):
         write_scene(os.path.join(OUT_SCENE, layer + '.json'), [obj(layer.capitalize(), children=objs)])

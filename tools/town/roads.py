@@ -9,7 +9,7 @@ from meshes import Mesh, norm3
 KERB = 0.15            # sidewalk height above the road
 SKIRT = 0.6            # how far road edges without kerbs reach down into the ground
 MARK = 0.012           # markings float this much above the asphalt
-WHITE = (0.93, 0.93, 0.9, 1.0)
+WHITE = (1.0, 1.0, 1.0, 1.0)     # the marking material has the paint's colour
 YELLOW = (0.95, 0.78, 0.15, 1.0)
 KERB_DARK = (0.12, 0.12, 0.12, 1.0)
 KERB_LIGHT = (0.92, 0.92, 0.9, 1.0)
@@ -405,17 +405,16 @@ def marking_meshes(edge, get, lit_ends):
         return
     mid = edge.line.point((s0 + s1) / 2)
     m = get('road', 'marking', mid, False)
-    sts = stations(edge, s0, s1, 3.0)
 
     def line(off, w, dash=None, gap=None, colour=WHITE, a=s0, b=s1):
         if b - a < 0.5:
             return
         if dash is None:
-            band(m, stations(edge, a, b, 3.0), off - w / 2, off + w / 2, MARK, colour=colour)
+            band(m, stations(edge, a, b, 12.0), off - w / 2, off + w / 2, MARK, colour=colour)
             return
         s = a + gap / 2
         while s + dash <= b:
-            band(m, stations(edge, s, s + dash, 3.0), off - w / 2, off + w / 2, MARK,
+            band(m, stations(edge, s, s + dash, 12.0), off - w / 2, off + w / 2, MARK,
                  colour=colour)
             s += dash + gap
 

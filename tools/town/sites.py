@@ -40,6 +40,8 @@ def build(net, circuits, rail_crossings):
         obj('TeleportParent', id='TeleportParent',
             children=[obj(n, (p[0], 0.5 + _height(net, p), p[1]), (0, h, 0)) for n, p, h in TELEPORTS]),
     ]
+    objects.append(obj('CinematicParent', id='camCinematicParent',
+                       children=cinematic_points(net)))
     objects.append(obj('Autopilot', components=[{'type': 'Autopilot', 'lookAhead': 12,
                                                  'route': autopilot_route(net)}]))
     stops = []
@@ -202,3 +204,20 @@ def road_distance(net, a, b):
 
 def _edge_at(net, p):
     return min((e for e in net.edges if e.lanes), key=lambda e: e.line.project(p)[1])
+
+
+def cinematic_points(net, every=160.0, aside=11.0, up=6.0):
+    """Camera places for the cinematic view: beside the roads, every `every` metres."""
+    out = []
+    for e in net.edges:
+        if not e.lanes or e.profile.kind == 'ramp':
+            continue
+        s = every / 2
+        while s < e.length - 20:
+            p = e.line.point(s)
+            t = e.line.tangent(s)
+            side = aside + max(e.profile.outer(1), e.profile.outer(-1))
+            q = g.add(p, g.mul(g.left(t), side if len(out) % 2 else -side))
+            out.append(obj('camPoint%02d' % len(out), (q[0], e.y(s) + up, q[1])))
+            s += every
+    return out

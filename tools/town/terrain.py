@@ -126,18 +126,22 @@ class Terrain:
                 x = X0 + (ci + i1) / 2 * CELL
                 z = Z0 + (cj + j1) / 2 * CELL
                 m = buckets.get('ground', 'ground', x, z, collide=True)
+                # Flat ground needs no fine grid (the neighbours' shared edge stays straight).
+                hs = [self.h[j][i] for j in range(cj, j1 + 1) for i in range(ci, i1 + 1)]
+                flat = max(hs) - min(hs) < 0.05 and (i1 - ci) % 3 == 0 and (j1 - cj) % 3 == 0
+                step = 3 if flat else 1
                 ids = {}
-                for j in range(cj, j1 + 1):
-                    for i in range(ci, i1 + 1):
+                for j in range(cj, j1 + 1, step):
+                    for i in range(ci, i1 + 1, step):
                         px, pz = X0 + i * CELL, Z0 + j * CELL
-                        y = self.h[j][i]
+                        y = min(hs) if flat else self.h[j][i]   # flat: just under every road
                         n = self._normal(i, j)
                         ids[(i, j)] = m.vertex((px, y, pz), n, (px / 8.0, pz / 8.0),
                                                self.colour(px, pz, y))
-                for j in range(cj, j1):
-                    for i in range(ci, i1):
-                        a, b = ids[(i, j)], ids[(i + 1, j)]
-                        c, d = ids[(i + 1, j + 1)], ids[(i, j + 1)]
+                for j in range(cj, j1, step):
+                    for i in range(ci, i1, step):
+                        a, b = ids[(i, j)], ids[(i + step, j)]
+                        c, d = ids[(i + step, j + step)], ids[(i, j + step)]
                         m.tri(a, b, c, (0, 1, 0))
                         m.tri(a, c, d, (0, 1, 0))
 
