@@ -101,7 +101,9 @@ TEST(Adverts, RemovedHandlerIsNeverCalledAgain) {
             inside = false;
         });
     Adverts::LoadRewardedVideo("a/2");
-    while (!inside) std::this_thread::yield();
+    // Until the delivery is under way (or, on a loaded machine that kept this thread off the
+    // processor, already over: then nothing is left to wait for and the checks below still hold).
+    while (!inside && calls == 0) std::this_thread::yield();
     Adverts::RemoveRewardedVideoEventHandler(id);  // waits for the delivery in progress
     EXPECT_FALSE(inside);
     const int before = calls;
