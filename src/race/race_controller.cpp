@@ -111,17 +111,18 @@ void RaceController::Start() {
 }
 
 jl::GameObject* RaceController::CreateOpponent(const GameManager& gm) {
-    int carId = jl::Prefs::GetInt(std::string(settings::kCarId));
-    if (carId < 0 || carId >= static_cast<int>(gm.Vehicle.size()) || !gm.Vehicle[carId]) carId = 0;
-    if (gm.Vehicle.empty() || !gm.Vehicle[carId]) {
-        jl::LogError("race: no vehicle template for the opponent; the player races alone");
+    const int carId = jl::Prefs::GetInt(std::string(settings::kCarId));
+    const bool known = carId >= 0 && carId < static_cast<int>(gm.Vehicle.size());
+    const jl::Prefab* model = known ? gm.Vehicle[carId] : nullptr;
+    if (!model) {
+        jl::LogError("race: no vehicle template for CarID {}; the player races alone", carId);
         return nullptr;
     }
     const jl::Transform& p = m_player->transform();
     const jl::Vec3 at = gm.Spawnpoint2 ? gm.Spawnpoint2->position()
                                        : p.position() + p.right() * kBesideDistance;
     const jl::Quat facing = gm.Spawnpoint2 ? gm.Spawnpoint2->rotation() : p.rotation();
-    jl::GameObject* car = jl::Instantiate(*gm.Vehicle[carId], at, facing);
+    jl::GameObject* car = jl::Instantiate(*model, at, facing);
     // At once, before anything looks for the player by its tag.
     car->SetTag("Opponent");
     car->SetName("Opponent");

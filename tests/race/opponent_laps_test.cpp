@@ -19,10 +19,10 @@ struct Laps {
     float widest = 0;  // metres from the path's centre line, at worst
 };
 
-// Three laps of the opponent with the player's car parked far away.
-Laps DriveAlone(const char* track, uint64_t seed) {
+// Laps of the opponent with the player's car parked far away.
+Laps DriveAlone(const char* track, uint64_t seed, int carId = 0, int laps = 3) {
     Laps out;
-    TrackScene scene(track, "SinglePlayer", seed);
+    TrackScene scene(track, "SinglePlayer", seed, carId);
     EXPECT_TRUE(scene.loaded) << track;
     if (!scene.race) return out;
     jl::GameObject* me = scene.race->player();
@@ -33,7 +33,7 @@ Laps DriveAlone(const char* track, uint64_t seed) {
     const RacePath& path = scene.race->course()->path;
     jl::GameObject* car = scene.race->opponent();
     int segment = -1;
-    for (int i = 0; i < 50 * 600 && p.lapsCompleted < 3; ++i) {
+    for (int i = 0; i < 50 * 300 * laps && p.lapsCompleted < laps; ++i) {
         scene.run.Step(1);
         const RacePath::Projection at = path.Project(car->transform().position(), segment);
         segment = at.segment;
@@ -46,8 +46,8 @@ Laps DriveAlone(const char* track, uint64_t seed) {
     return out;
 }
 
-void ExpectClean(const char* track, const Laps& laps, float roadHalfWidth) {
-    ASSERT_EQ(laps.times.size(), 3u) << track;
+void ExpectClean(const char* track, const Laps& laps, float roadHalfWidth, size_t count = 3) {
+    ASSERT_EQ(laps.times.size(), count) << track;
     EXPECT_EQ(laps.resets, 0) << track;
     EXPECT_EQ(laps.reversals, 0) << track;
     EXPECT_LT(laps.widest, roadHalfWidth) << track;
@@ -81,6 +81,21 @@ TEST_P(OpponentAloneSeeds, DrivesThreeLapsOnFiveSeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Soak, OpponentAloneSeeds, ::testing::ValuesIn(kTracks));
+
+// The opponent drives the player's choice of vehicle: every one of the six, on every track.
+class OpponentEveryCar : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OpponentEveryCar, DrivesTwoCleanLapsInEachVehicle) {
+    for (int car = 0; car < 6; ++car) {
+        const Laps laps = DriveAlone(GetParam(), 1, car, 2);
+        SCOPED_TRACE(testing::Message() << "CarID " << car);
+        ExpectClean(GetParam(), laps, 8.0f, 2);
+        if (laps.times.size() == 2)
+            std::printf("%s CarID %d: laps %.2f %.2f s\n", GetParam(), car, laps.times[0], laps.times[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Soak, OpponentEveryCar, ::testing::ValuesIn(kTracks));
 
 }  // namespace
 

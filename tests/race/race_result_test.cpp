@@ -186,7 +186,7 @@ TEST(RaceFinish, ALapShortOfTheDistanceIsNoFinish) {
 }
 
 TEST(RaceFreePractice, DrivesTheCourseWithoutTheRace) {
-    RaceCourse course(3, "FreePractice");
+    RaceCourse course({.gameType = "FreePractice"});
     course.run.Step(2);
     EXPECT_FALSE(drive_test::Named("RaceManager")->activeSelf());
     EXPECT_FALSE(drive_test::Named("RaceUI")->activeSelf());

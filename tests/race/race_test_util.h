@@ -63,7 +63,21 @@ inline std::string PathNodes() {
     return nodes;
 }
 
-inline std::string CourseObjects(int laps) {
+// What a test's course is made of; the defaults make the stadium race.
+struct CourseSpec {
+    int laps = 3;
+    std::string gameType = "SinglePlayer";
+    std::string nodes = PathNodes();
+    std::string finishLine = "#finishLine";    // "" leaves the race without one
+    std::string checkpoints = "#checkpoints";  // "" leaves the race without them
+    std::string vehicles = R"(["vehicles/Vehicle0"])";
+    int carId = 0;
+};
+
+inline std::string CourseObjects(const CourseSpec& c) {
+    auto field = [](const char* name, const std::string& ref) {
+        return ref.empty() ? std::string() : fmt::format(R"("{}": "{}",)", name, ref);
+    };
     return fmt::format(R"(
     {{ "name": "Ground", "position": [0, -0.5, 0],
       "components": [ {{ "type": "BoxCollider", "size": [600, 1, 600] }} ] }},
@@ -80,8 +94,8 @@ inline std::string CourseObjects(int laps) {
       {{ "name": "South", "position": [0, 0, -90], "rotation": [0, 270, 0],
         "components": [ {{ "type": "Checkpoint", "halfWidth": 8 }} ] }} ] }},
     {{ "id": "RaceManager", "name": "RaceManager", "active": false,
-      "components": [ {{ "type": "RaceController", "laps": {}, "startDelay": 0.1,
-        "countdownStep": 0.2, "finishLine": "#finishLine", "checkpoints": "#checkpoints" }} ] }},
+      "components": [ {{ "type": "RaceController", {} {} "laps": {}, "startDelay": 0.1,
+        "countdownStep": 0.2 }} ] }},
     {{ "id": "RaceUI", "name": "RaceUI", "active": false,
       "components": [ {{ "type": "RaceDisplay", "race": "#RaceManager", "gameManager": "#gm",
         "positionText": "#posText", "lapText": "#lapText", "timeText": "#timeText",
@@ -100,24 +114,25 @@ inline std::string CourseObjects(int laps) {
     {{ "id": "FinishBody", "name": "FinishBody", "components": [ {{ "type": "Text" }} ] }},
     {{ "id": "FinishMenu", "name": "FinishMenu" }},
     {{ "id": "FinishRaceButtons", "name": "FinishRaceButtons", "active": false }},)",
-                       PathNodes(), laps);
+                       c.nodes, field("finishLine", c.finishLine),
+                       field("checkpoints", c.checkpoints), c.laps);
 }
 
 // The race on the stadium with the real minibus, started and run to "GO".
 class RaceCourse {
 public:
-    explicit RaceCourse(int laps = 3, const std::string& gameType = "SinglePlayer")
-        : run(1.0f / 50) {
+    explicit RaceCourse(const CourseSpec& spec = {}) : run(1.0f / 50) {
         drive_test::ResetGameState();
         jl::Prefs::DeleteAll();
-        jl::Prefs::SetString("GameType", gameType);
+        jl::Prefs::SetString("GameType", spec.gameType);
         jl::Prefs::SetString("Track", "Stadium");
+        jl::Prefs::SetInt("CarID", spec.carId);
         drive_test::Build(R"({ "id": "gm", "name": "GameController", "tag": "GameController",
-            "components": [ { "type": "GameManager", "Vehicle": ["vehicles/Vehicle0"],
+            "components": [ { "type": "GameManager", "Vehicle": )" + spec.vehicles + R"(,
               "Spawnpoint1": "#Spawnpoint1", "Spawnpoint2": "#Spawnpoint2",
               "pathContainer": "#pathContainer", "RaceManager": "#RaceManager",
               "RaceUI": "#RaceUI", )" +
-                          drive_test::HudFields() + R"( } ] },)" + CourseObjects(laps) +
+                          drive_test::HudFields() + R"( } ] },)" + CourseObjects(spec) +
                           drive_test::HudObjects());
         gm = drive_test::Find<GameManager>("GameController");
         run.Step(1);

@@ -18,12 +18,13 @@ inline const char* const kTracks[] = {"Track1", "Track2", "Track3", "Track4", "T
 class TrackScene {
 public:
     explicit TrackScene(const std::string& track, const std::string& gameType = "SinglePlayer",
-                        uint64_t seed = 1)
+                        uint64_t seed = 1, int carId = 0)
         : run(1.0f / 50) {
         drive_test::ResetGameState();
         jl::Prefs::DeleteAll();
         jl::Prefs::SetString("GameType", gameType);
         jl::Prefs::SetString("Track", track);
+        jl::Prefs::SetInt("CarID", carId);
         jl::Random::InitState(seed);
         loaded = run.LoadScene(track);
         run.Step(1);
