@@ -43,12 +43,6 @@ void FreshProcessState() {
     FlagAnimatedMesh::updateSeed = 0;
 }
 
-std::string Hex(uint64_t h) {
-    char s[32];
-    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
-    return s;
-}
-
 // Screen centres (pixels, bottom-left origin) of the driving HUD's buttons, from the layout the
 // UI service made of the scene's RectTransforms.
 struct Hud {
@@ -120,15 +114,7 @@ public:
 // Runs jalan's own start-up and loop as the command line does; the state hash it printed.
 std::string RunJalan(jl::GameOptions o) {
     FreshProcessState();
-    o.headless = true;
-    o.memoryPrefs = true;
-    o.stats = true;
-    std::ostringstream out;
-    EXPECT_EQ(jl::RunGame(o, out), 0);
-    const std::string text = out.str();
-    const size_t at = text.find("state_hash ");
-    EXPECT_NE(at, std::string::npos) << text;
-    return at == std::string::npos ? "" : text.substr(at + 11, 16);
+    return RunJalanHash(std::move(o));
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/game.h"
 #include "engine/replay.h"
 
 namespace replay_test {
@@ -43,6 +45,28 @@ inline std::string Describe(const jl::InputTimeline& t) {
         frame += r.count;
     }
     return out + "frames " + std::to_string(frame);
+}
+
+// A state hash as --stats prints it.
+inline std::string Hex(uint64_t h) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
+    return s;
+}
+
+// Runs jalan's own start-up and loop as the command line does (headless, settings in memory);
+// the state hash it printed. The caller resets the game's class-level state first, as a new
+// process would have it.
+inline std::string RunJalanHash(jl::GameOptions o) {
+    o.headless = true;
+    o.memoryPrefs = true;
+    o.stats = true;
+    std::ostringstream out;
+    EXPECT_EQ(jl::RunGame(o, out), 0);
+    const std::string text = out.str();
+    const size_t at = text.find("state_hash ");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? "" : text.substr(at + 11, 16);
 }
 
 }  // namespace replay_test

@@ -3,11 +3,8 @@
 // lap in the store, and the recording of it replays to the same state hash.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
-#include <sstream>
 
-#include "app/game.h"
 #include "engine/engine.h"
 #include "engine/replay.h"
 #include "engine/stats.h"
@@ -27,24 +24,11 @@ void FreshProcess() {
     jl::Prefs::DeleteAll();
 }
 
-std::string Hex(uint64_t h) {
-    char s[32];
-    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
-    return s;
-}
-
 std::string ReplayHash(const std::string& recording) {
     FreshProcess();
     jl::GameOptions o;
     o.replay = recording;
-    o.headless = true;
-    o.memoryPrefs = true;
-    o.stats = true;
-    std::ostringstream out;
-    EXPECT_EQ(jl::RunGame(o, out), 0);
-    const std::string text = out.str();
-    const size_t at = text.find("state_hash ");
-    return at == std::string::npos ? "" : text.substr(at + 11, 16);
+    return replay_test::RunJalanHash(o);
 }
 
 TEST(RaceScript, AFullRaceOnTrack1EndsAtTheFinishPanelAndReplaysToItsHash) {
@@ -82,7 +66,7 @@ TEST(RaceScript, AFullRaceOnTrack1EndsAtTheFinishPanelAndReplaysToItsHash) {
         const float best = jl::Prefs::GetFloat("BestTimeFloatTrack1");
         EXPECT_FLOAT_EQ(best, race->playerStats()->bestLap);
         EXPECT_EQ(jl::Prefs::GetString("BestTimeTrack1"), LapStatistics::FormatTime(best));
-        recorded = Hex(jl::StateHash(run.world()));
+        recorded = replay_test::Hex(jl::StateHash(run.world()));
     }
     EXPECT_EQ(ReplayHash(path), recorded);
     jl::CommandLine::Clear();
