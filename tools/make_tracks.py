@@ -122,6 +122,9 @@ def terrain_height(course):
         under = best_y - 0.6
         t = min(1.0, max(0.0, (d - near) / 12))
         h = under * (1 - t) + (mean - 0.6 + min(9.0, max(0.0, d - near) * 0.12)) * t
+        # Beyond the walls the ground rises no steeper than 1 in 2, so that no slope of the
+        # grid's triangles runs up over a wall: the walls, not the hillside, hold the cars.
+        h = min(h, under + max(0.0, d - near) * 0.5)
         edge = min(x - x0, x1 - x, z - z0, z1 - z)
         fade = min(1.0, max(0.0, edge / 70))
         return h * fade + (-2.0) * (1 - fade)
@@ -173,6 +176,8 @@ def road_objects(course, meshes):
                                collider=part in ("walls", "skirts")))
     course.collision_mesh().write(os.path.join(meshes, "surface.mesh.json"))
     out.append(mesh_object("Surface", f"tracks/{name}/surface", None, collider=True, render=False))
+    course.barrier_mesh().write(os.path.join(meshes, "barrier.mesh.json"))
+    out.append(mesh_object("Barrier", f"tracks/{name}/barrier", None, collider=True, render=False))
     if spec.get("bridge"):
         out += bridge_piers(course)
     return out

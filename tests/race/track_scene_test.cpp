@@ -172,3 +172,48 @@ INSTANTIATE_TEST_SUITE_P(Race, RaceLeave, ::testing::ValuesIn(kLeaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The walls keep a car on the course: thrown at them at 108 km/h all round the loop, at 30 and
+// 60 degrees, either side, it stays between them and never drops below the road.
+class TrackWalls : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TrackWalls, HoldACarThrownAtThemAllRound) {
+    TrackScene scene(GetParam());
+    scene.ToGo();
+    RaceCourse::Pin(*scene.race->opponent());
+    scene.race->opponent()->transform().SetPosition({0, 200, 3000});
+    jl::GameObject& car = *scene.race->player();
+    auto* body = car.GetComponent<jl::Rigidbody>();
+    const RacePath& path = scene.race->course()->path;
+    const float wall = scene.race->course()->gates[0].halfWidth;  // the widest wall offset
+    int throws = 0;
+    for (float s = 30; s < path.length(); s += path.length() / 14) {
+        for (const float angle : {-60.0f, -30.0f, 30.0f, 60.0f}) {
+            const float side = angle > 0 ? 1 : -1;
+            const jl::Vec3 at = path.PointAt(s) + jl::Vec3(0, 0.6f, 0);
+            const jl::Vec3 ahead = path.TangentAt(s);
+            const jl::Quat facing = jl::LookRotation(ahead) * jl::Euler(0, angle, 0);
+            car.transform().SetPositionAndRotation(at, facing);
+            body->SetAngularVelocity(jl::Vec3(0));
+            body->SetVelocity(facing * jl::Vec3(0, 0, 30));
+            float worst = 0, lowest = 0;
+            for (int i = 0; i < 100; ++i) {
+                scene.run.Step(1);
+                const jl::Vec3 p = car.transform().position();
+                const RacePath::Projection on = path.Project(p);
+                worst = std::max(worst, std::fabs(on.lateral));
+                lowest = std::min(lowest, p.y - on.point.y);
+            }
+            ++throws;
+            EXPECT_LT(worst, wall + 0.5f) << GetParam() << " at " << s << " m, side " << side;
+            EXPECT_GT(lowest, -2.0f) << GetParam() << " at " << s << " m, side " << side;
+        }
+    }
+    EXPECT_GE(throws, 56);
+}
+
+INSTANTIATE_TEST_SUITE_P(Race, TrackWalls, ::testing::ValuesIn(kTracks));
+
+}  // namespace

@@ -192,6 +192,21 @@ class Course:
                        face_colour)
         return m
 
+    def barrier_mesh(self, height=2.5):
+        """An unseen fence on top of the walls: a car that rides up a wall meets it."""
+        m = Mesh()
+        top = self.spec["wall_height"]
+        for side in (-1, 1):
+            lat = self.wall_lat(side)
+            prev = None
+            for p in self.sections:
+                x, y, z = self.line.point(p, lat)
+                ids = (m.vertex((x, y + top - 0.1, z)), m.vertex((x, y + top + height, z)))
+                if prev:
+                    m.quad(prev[0], ids[0], ids[1], prev[1], self.inward(p, side))
+                prev = ids
+        return m
+
     def inward(self, p, side):
         rx, rz = p.right()
         return (-rx * side, 0, -rz * side)

@@ -243,7 +243,7 @@ TRACKS = [
          verge_colour=(0.62, 0.6, 0.44, 1), centre_line=(0.95, 0.95, 0.9, 1), kerbs=False, laps=2,
          skill=0.55, pass_offset=2.8, gates=8, scenery=coast_scenery, seed=2, sea=True),
     dict(name="Track3", title="Hill climb", line=hill_line, width=10, wall_offset=(1.5, 1.5),
-         wall_height=0.9, wall_paint=plain((0.64, 0.66, 0.68, 1), (0.8, 0.82, 0.84, 1)),
+         wall_height=1.1, wall_paint=plain((0.64, 0.66, 0.68, 1), (0.8, 0.82, 0.84, 1)),
          wall_sink=1.5, verge_colour=(0.5, 0.46, 0.38, 1), centre_line=(0.95, 0.8, 0.2, 1),
          kerbs=False, laps=3, skill=0.45, pass_offset=2.4, gates=8, scenery=hill_scenery, seed=3,
          terrain=True),
