@@ -465,8 +465,13 @@ static std::unique_ptr<Asset> LoadPrefab(const std::string& fullPath) {
         return model ? TemplateFromModel(*model, path.substr(path.rfind('/') + 1)) : nullptr;
     }
     std::string text;
+    if (!ReadText(fullPath, label, text)) return nullptr;
+    return TemplateFromText(text, label);
+}
+
+std::unique_ptr<Prefab> TemplateFromText(const std::string& text, const std::string& label) {
     Json doc;
-    if (!ReadText(fullPath, label, text) || !ParseText(text, label, doc)) return nullptr;
+    if (!ParseText(text, label, doc)) return nullptr;
     World& world = World::Templates();
     FileContext ctx(label);
     Builder b(world, ctx);

@@ -45,6 +45,9 @@ bool BuildFromText(World& world, const std::string& text, const std::string& fil
 bool BuildFromJson(World& world, const nlohmann::json& doc, const std::string& fileLabel,
                    std::vector<GameObject*>& roots);
 
+// A template file's text, built into the templates world; nullptr (after logging) when bad.
+std::unique_ptr<Prefab> TemplateFromText(const std::string& text, const std::string& label);
+
 // Reads a file under the asset root; logs and returns false when it is missing or malformed.
 bool ReadJsonFile(const std::string& file, nlohmann::json& out);
 

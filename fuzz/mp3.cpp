@@ -1,0 +1,28 @@
+// The player's own MP3 files: any bytes in a file are refused with one line or decoded.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "fuzz_util.h"
+#include "platform/audio.h"
+
+namespace {
+std::string g_file;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::Quiet();
+    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    g_file = std::string(shm) + "/jalan_fuzz_" + std::to_string(getpid()) + ".mp3";
+    new jl::HeadlessRunner();  // its audio keeps the (silent) mixer open between inputs
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::ofstream(g_file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (std::unique_ptr<jl::AudioClip> clip = jl::AudioClip::Stream(g_file))
+        if (clip->data().size() % 2 != 0) __builtin_trap();  // stereo frames
+    return 0;
+}
