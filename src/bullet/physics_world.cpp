@@ -612,9 +612,35 @@ void PhysicsWorld::Step(float dt) {
     WriteBack();
 }
 
+// A body the simulation made non-finite (or that Bullet took out of the world because its bounds
+// overflowed) gets its last pose back, at rest, with one line; the rest of the world goes on.
+bool PhysicsWorld::Contain(Rigidbody::Impl& b) {
+    btRigidBody& body = *b.body;
+    if (b.kinematic) return false;
+    if (FiniteTransform(body.getWorldTransform()) && IsFinite(ToVec(body.getLinearVelocity())) &&
+        IsFinite(ToVec(body.getAngularVelocity())) &&
+        body.getActivationState() != DISABLE_SIMULATION)
+        return false;
+    LogWarning("Rigidbody '{}': the simulation diverged; it keeps its last pose",
+               b.self->gameObject().name());
+    const btVector3 zero(0, 0, 0);
+    body.clearForces();
+    body.setLinearVelocity(zero);
+    body.setAngularVelocity(zero);
+    body.setInterpolationLinearVelocity(zero);
+    body.setInterpolationAngularVelocity(zero);
+    body.forceActivationState(ACTIVE_TAG);
+    const Transform& t = b.self->transform();
+    Teleport(b, t.position(), t.rotation());
+    ReAdd(b);  // its contact points hold the bad values too: they must go
+    if (!b.wheels.empty()) body.forceActivationState(DISABLE_DEACTIVATION);
+    return true;
+}
+
 void PhysicsWorld::WriteBack() {
     std::vector<std::pair<int, Rigidbody::Impl*>> order;
     for (auto& b : m_bodies) {
+        if (Contain(*b)) continue;
         const bool moving = b->kinematic ? b->movedKinematic : b->body->isActive();
         if (moving) order.emplace_back(Depth(b->self->transform()), b.get());
     }
@@ -625,15 +651,6 @@ void PhysicsWorld::WriteBack() {
         b->movedKinematic = false;
         Transform& t = b->self->transform();
         const btTransform& tr = b->body->getWorldTransform();
-        if (!FiniteTransform(tr) || !IsFinite(ToVec(b->body->getLinearVelocity())) ||
-            !IsFinite(ToVec(b->body->getAngularVelocity()))) {
-            LogWarning("Rigidbody '{}': the simulation diverged; it keeps its last pose",
-                       b->self->gameObject().name());
-            b->body->setLinearVelocity(btVector3(0, 0, 0));
-            b->body->setAngularVelocity(btVector3(0, 0, 0));
-            Teleport(*b, t.position(), t.rotation());
-            continue;
-        }
         const Quat r = ToQuat(tr.getRotation());
         t.SetPositionAndRotation(ToVec(tr.getOrigin()) - r * b->com, r);
     }

@@ -234,6 +234,7 @@ private:
     btCollisionObject* ObjectOf(const Collider::Impl& c) const;
     void Step(float dt);
     void SimulateWheels(Rigidbody::Impl& b, float dt);
+    bool Contain(Rigidbody::Impl& b);
     void WriteBack();
     void ScanContacts();
     std::vector<Contact> ContactsOf(const std::vector<Pair>& pairs) const;

@@ -304,6 +304,14 @@ size_t TooDeep(const std::string& text) {
     return std::string::npos;
 }
 
+// The library's message without its "[json.exception...]" prefix.
+std::string Reason(const Json::exception& e) {
+    std::string what = e.what();
+    if (auto p = what.find("]: "); p != std::string::npos) return what.substr(p + 3);
+    if (auto p = what.find("] "); p != std::string::npos) return what.substr(p + 2);
+    return what;
+}
+
 bool ParseText(const std::string& text, const std::string& label, Json& out) {
     if (const size_t at = TooDeep(text); at != std::string::npos) {
         LogError("{}: malformed JSON at {}: lists and objects nested deeper than {} levels", label,
@@ -314,10 +322,11 @@ bool ParseText(const std::string& text, const std::string& label, Json& out) {
         out = Json::parse(text);
         return true;
     } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (auto p = what.find("]: "); p != std::string::npos) what = what.substr(p + 3);
         LogError("{}: malformed JSON at {}: {}", label, LineColumn(text, e.byte ? e.byte - 1 : 0),
-                 what);
+                 Excerpt(Reason(e)));
+        return false;
+    } catch (const Json::exception& e) {  // a number too large for a double, with no position
+        LogError("{}: malformed JSON: {}", label, Excerpt(Reason(e)));
         return false;
     }
 }

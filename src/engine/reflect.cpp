@@ -204,8 +204,11 @@ void LoadArg(Arg& v, const Json& j, LoadContext& c) {
         v = std::monostate{};
     else if (j.is_boolean())
         v = j.get<bool>();
-    else if (IsInteger(j))
-        v = j.get<int>();
+    else if (IsInteger(j)) {
+        int i = 0;
+        LoadInt(i, j, c);
+        v = i;
+    }
     else if (j.is_number())
         v = j.get<float>();
     else if (j.is_string())

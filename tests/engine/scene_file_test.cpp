@@ -179,6 +179,8 @@ TEST_F(SceneFiles, BadFilesFailWholeWithOneLineNamingFilePathAndFault) {
          "bad.json: /objects/0/components/0/mass: value -5 is out of range (above 0)"},
         {R"({"objects": [{"components": [{"type": "WheelCollider", "radius": 0}]}]})",
          "bad.json: /objects/0/components/0/radius: value 0 is out of range (above 0)"},
+        {R"({"objects": [{"position": [5E55555555555, 0, 0]}]})",
+         "bad.json: malformed JSON: number overflow parsing '5E55555555555'"},
         // Paths that would leave the assets folder.
         {R"({"include": ["../../../etc/passwd"]})",
          "bad.json: /include/0: '../../../etc/passwd' is not a path inside the assets folder"},

@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 #include "replay_test_util.h"
+#include "support/process_state.h"
 #include "scene/game_manager.h"
 #include "scene/keuangan.h"
 #include "scene/vehicle_holders.h"
@@ -32,16 +33,7 @@ using namespace replay_test;
 
 namespace {
 
-// Class-level game state outlives an engine; a new jalan process starts with these values, so
-// runs compared within one test process must too.
-void FreshProcessState() {
-    GameInput::accelAmount = GameInput::steerAmount = 0;
-    GameInput::brakeAmount = GameInput::handbrakeAmount = 0;
-    Setir::wheelAngle = 0;
-    GameManager::LampuOn = false;
-    Keuangan::currency = 0;
-    FlagAnimatedMesh::updateSeed = 0;
-}
+using jl::test::FreshProcessState;
 
 // Screen centres (pixels, bottom-left origin) of the driving HUD's buttons, from the layout the
 // UI service made of the scene's RectTransforms.
