@@ -13,6 +13,10 @@ std::string g_file;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Quiet();
+    // Bytes that look like no known format end up tried as MIDI, and loading the MIDI synths'
+    // sound banks takes a quarter of a second each time: fuzz the decoders of music files.
+    setenv("SDL_MIXER_DISABLE_FLUIDSYNTH", "1", 1);
+    setenv("SDL_MIXER_DISABLE_TIMIDITY", "1", 1);
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     g_file = std::string(shm) + "/jalan_fuzz_" + std::to_string(getpid()) + ".mp3";
     new jl::HeadlessRunner();  // its audio keeps the (silent) mixer open between inputs

@@ -36,7 +36,7 @@ float DominantHz(const std::vector<float>& spectrum) {
     return static_cast<float>(i) * AudioClip::kRate / (2.0f * spectrum.size());
 }
 
-class Audio : public ::testing::Test {
+class AudioBackend : public ::testing::Test {
 protected:
     AudioSource* MakeSource(AudioClip* clip) {
         GameObject* o = GameObject::Create("speaker");
@@ -56,7 +56,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Audio, Mp3DecodesReportsItsLengthPlaysAndEnds) {
+TEST_F(AudioBackend, Mp3DecodesReportsItsLengthPlaysAndEnds) {
     ASSERT_TRUE(jl::Audio::running());
     EXPECT_FALSE(jl::Audio::deviceName().empty());
     auto clip = AudioClip::Stream(Assets::FilePath("test/audio/tone.mp3"));
@@ -78,7 +78,7 @@ TEST_F(Audio, Mp3DecodesReportsItsLengthPlaysAndEnds) {
     EXPECT_EQ(src->time(), 0.0f);
 }
 
-TEST_F(Audio, StreamedSongsDecodeAsTheyPlayAtTheMixersRate) {
+TEST_F(AudioBackend, StreamedSongsDecodeAsTheyPlayAtTheMixersRate) {
     struct Case {
         const char* file;
         float seconds, hz;  // the last is a 48 kHz file, resampled while it decodes
@@ -109,7 +109,7 @@ TEST_F(Audio, StreamedSongsDecodeAsTheyPlayAtTheMixersRate) {
     }
 }
 
-TEST_F(Audio, StreamedSongsSeekLoopAndPitchLikeAnyClip) {
+TEST_F(AudioBackend, StreamedSongsSeekLoopAndPitchLikeAnyClip) {
     auto clip = AudioClip::Stream(JALAN_TEST_SONGS "/playlist/03 Malam.Mp3");  // 2 s
     ASSERT_NE(clip, nullptr);
     AudioSource* src = MakeSource(clip.get());
@@ -134,7 +134,7 @@ TEST_F(Audio, StreamedSongsSeekLoopAndPitchLikeAnyClip) {
     EXPECT_GT(Peak(out), 0.3f);
 }
 
-TEST_F(Audio, StreamsOpenOffTheMainThreadAndReportFailuresOnTake) {
+TEST_F(AudioBackend, StreamsOpenOffTheMainThreadAndReportFailuresOnTake) {
     std::shared_ptr<AudioClipLoad> good = AudioClip::StreamAsync(JALAN_TEST_SONGS
                                                                  "/playlist/01 Pagi.mp3");
     std::shared_ptr<AudioClipLoad> bad = AudioClip::StreamAsync(TempFile("text.mp3", "not a song"));
@@ -150,7 +150,7 @@ TEST_F(Audio, StreamsOpenOffTheMainThreadAndReportFailuresOnTake) {
     EXPECT_TRUE(cap.Contains("text.mp3"));
 }
 
-TEST_F(Audio, AStreamedSongWhoseFileGoesAwayEndsSilently) {
+TEST_F(AudioBackend, AStreamedSongWhoseFileGoesAwayEndsSilently) {
     const std::string path = TempFile("going.mp3", [] {
         std::ifstream in(JALAN_TEST_SONGS "/playlist/01 Pagi.mp3", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -166,7 +166,7 @@ TEST_F(Audio, AStreamedSongWhoseFileGoesAwayEndsSilently) {
     EXPECT_EQ(cap.Count("going.mp3"), 1);
 }
 
-TEST_F(Audio, PackagedClipsLoadByPathWhateverTheirFormat) {
+TEST_F(AudioBackend, PackagedClipsLoadByPathWhateverTheirFormat) {
     for (const char* path : {"test/audio/blip", "sounds/indicator_tick", "sounds/door_open",
                              "sounds/door_close", "sounds/wiper", "sounds/crossing_bell",
                              "sounds/engine_loop", "sounds/horn", "sounds/click"}) {
@@ -177,7 +177,7 @@ TEST_F(Audio, PackagedClipsLoadByPathWhateverTheirFormat) {
     EXPECT_NEAR(Assets::Load<AudioClip>("test/audio/blip")->length(), 0.5f, 0.001f);
 }
 
-TEST_F(Audio, UnreadableFilesLogOneLineNamingThemAndGiveNull) {
+TEST_F(AudioBackend, UnreadableFilesLogOneLineNamingThemAndGiveNull) {
     struct Case {
         std::string name, bytes;
     };
@@ -205,7 +205,7 @@ TEST_F(Audio, UnreadableFilesLogOneLineNamingThemAndGiveNull) {
     EXPECT_TRUE(cap.Contains("/no/such/folder/song.mp3"));
 }
 
-TEST_F(Audio, OneShotsOverlapEachOtherAndTheClip) {
+TEST_F(AudioBackend, OneShotsOverlapEachOtherAndTheClip) {
     const AudioClip* blip = Assets::Load<AudioClip>("test/audio/blip");  // 0.5 s at 440 Hz
     ASSERT_NE(blip, nullptr);
     AudioSource* src = MakeSource(nullptr);
@@ -230,7 +230,7 @@ TEST_F(Audio, OneShotsOverlapEachOtherAndTheClip) {
     EXPECT_FALSE(src->isPlaying());
 }
 
-TEST_F(Audio, PauseHoldsThePositionAndStopRewinds) {
+TEST_F(AudioBackend, PauseHoldsThePositionAndStopRewinds) {
     auto clip = Sine(440, 1.0f);
     AudioSource* src = MakeSource(clip.get());
     src->Play();
@@ -261,7 +261,7 @@ TEST_F(Audio, PauseHoldsThePositionAndStopRewinds) {
     EXPECT_EQ(src->time(), 0.0f);
 }
 
-TEST_F(Audio, PitchChangesThePlaybackRate) {
+TEST_F(AudioBackend, PitchChangesThePlaybackRate) {
     auto clip = Sine(440, 1.0f);
     struct Case {
         float pitch, hz;
@@ -291,7 +291,7 @@ TEST_F(Audio, PitchChangesThePlaybackRate) {
     EXPECT_FALSE(fast->isPlaying()) << "a one-second clip at double pitch ends after half";
 }
 
-TEST_F(Audio, PlaybackIgnoresAStoppedGameClock) {
+TEST_F(AudioBackend, PlaybackIgnoresAStoppedGameClock) {
     auto clip = Sine(440, 2.0f);
     AudioSource* src = MakeSource(clip.get());
     src->Play();
@@ -301,7 +301,7 @@ TEST_F(Audio, PlaybackIgnoresAStoppedGameClock) {
     EXPECT_NEAR(src->time(), 0.5f, 0.02f);
 }
 
-TEST_F(Audio, PlayOnAwakeLoopAndVolume) {
+TEST_F(AudioBackend, PlayOnAwakeLoopAndVolume) {
     auto clip = Sine(440, 0.25f);
     GameObject* o = GameObject::Create("engine");
     o->SetActive(false);
@@ -320,7 +320,7 @@ TEST_F(Audio, PlayOnAwakeLoopAndVolume) {
     EXPECT_FALSE(src->isPlaying()) << "a disabled source stops";
 }
 
-TEST_F(Audio, SpatialSourcesFadeWithDistanceAndPan) {
+TEST_F(AudioBackend, SpatialSourcesFadeWithDistanceAndPan) {
     auto clip = Sine(440, 1.0f);
     GameObject::Create("ears")->AddComponent<AudioListener>();
     AudioSource* src = MakeSource(clip.get());
@@ -339,7 +339,7 @@ TEST_F(Audio, SpatialSourcesFadeWithDistanceAndPan) {
     EXPECT_NEAR(Peak(mix), 0.5f / 8 / 2, 0.003f);
 }
 
-TEST_F(Audio, DestroyingAPlayingClipSilencesItsSources) {
+TEST_F(AudioBackend, DestroyingAPlayingClipSilencesItsSources) {
     auto clip = Sine(440, 1.0f);
     AudioSource* src = MakeSource(clip.get());
     AudioSource* idle = MakeSource(clip.get());

@@ -272,18 +272,20 @@ TEST(SoakAdverts, RewardedVideosArriveOnThePluginThreadWhileFramesRun) {
                               R"(, { "id": "tp", "name": "TP", "children": [
                                      { "name": "Near", "position": [10, 0, 20] } ] })");
     ASSERT_NE(gm, nullptr);
-    int teleports = 0;
-    for (int i = 0; i < 300; ++i) {
+    int teleports = 0, frames = 0;
+    for (; teleports < 200 && frames < 20'000; ++frames) {
         if (jl::Adverts::IsRewardedVideoReady()) {
             gm->player->transform().SetPosition({50, 0, -50});
             gm->teleportPlayer();  // the events arrive while the next frames run
             ++teleports;
         }
         d.run.Step(1);
+        if (frames % 4 == 0) std::this_thread::yield();
     }
     jl::Adverts::WaitIdle();
     d.run.Step(2);
-    std::printf("[soak] adverts: %d rewarded videos delivered from the plugin thread\n", teleports);
-    EXPECT_GT(teleports, 50);
+    std::printf("[soak] adverts: %d rewarded videos delivered from the plugin thread in %d frames\n",
+                teleports, frames);
+    EXPECT_EQ(teleports, 200);
     EXPECT_EQ(jl::Prefs::GetInt("Currency"), 10000);  // rewarded teleports are free
 }
