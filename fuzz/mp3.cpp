@@ -1,4 +1,5 @@
-// The player's own MP3 files: any bytes in a file are refused with one line or decoded.
+// The player's own MP3 files: any bytes in a file are refused with one line, or opened as a
+// streamed clip whose first seconds then decode as they would while it plays.
 #include <unistd.h>
 
 #include <fstream>
@@ -6,6 +7,7 @@
 #include "engine/engine.h"
 #include "fuzz_util.h"
 #include "platform/audio.h"
+#include "sdl/audio_system.h"
 
 namespace {
 std::string g_file;
@@ -26,7 +28,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(g_file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (std::unique_ptr<jl::AudioClip> clip = jl::AudioClip::Stream(g_file))
-        if (clip->data().size() % 2 != 0) __builtin_trap();  // stereo frames
+    const std::unique_ptr<jl::AudioClip> clip = jl::AudioClip::Stream(g_file);
+    if (!clip) return 0;
+    std::string why;
+    const std::unique_ptr<jl::StreamCursor> cursor = jl::StreamCursor::Open(g_file, why);
+    if (!cursor) return 0;
+    constexpr int64_t kWindow = jl::StreamCursor::kWindow;
+    for (int64_t from = 0; from < 8 * kWindow && !cursor->atEnd(); from += kWindow) {
+        cursor->Fill(from, from + kWindow);
+        if (cursor->last() < cursor->first() || cursor->last() - cursor->first() > 2 * kWindow)
+            __builtin_trap();
+    }
     return 0;
 }

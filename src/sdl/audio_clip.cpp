@@ -106,7 +106,7 @@ std::unique_ptr<AudioClip> Decode(const std::vector<char>& bytes, const std::str
         const double seconds = Mix_MusicDuration(music);
         Mix_FreeMusic(music);
         if (seconds > kMaxSeconds) {
-            why = "is too long (" + std::to_string(int(seconds / 60)) + " minutes)";
+            why = fmt::format("is too long ({:.0f} minutes)", seconds / 60);  // inf as well
             mixer::Release();
             return nullptr;
         }

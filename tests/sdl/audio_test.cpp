@@ -203,6 +203,9 @@ TEST_F(AudioBackend, UnreadableFilesLogOneLineNamingThemAndGiveNull) {
     LogCapture cap;
     EXPECT_EQ(AudioClip::Stream("/no/such/folder/song.mp3"), nullptr);
     EXPECT_TRUE(cap.Contains("/no/such/folder/song.mp3"));
+    // A packaged clip whose frame headers claim an endless length (found by fuzzing).
+    EXPECT_EQ(Assets::Load<AudioClip>("test/audio/endless"), nullptr);
+    EXPECT_EQ(cap.Count("is too long (inf minutes)"), 1);
 }
 
 TEST_F(AudioBackend, OneShotsOverlapEachOtherAndTheClip) {

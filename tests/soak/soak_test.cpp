@@ -59,7 +59,7 @@ DriveFigures DriveAnHour() {
     constexpr int kWarmUp = 60 * 60 * 5;  // pools and the traffic fill up in the first minutes
     jl::test::FreshProcessState();
     jl::CommandLine::Clear();
-    jl::CommandLine::Set("autopilot", "1");
+    jl::CommandLine::Set({.autopilot = true});
     DriveFigures f;
     jl::HeadlessRunner run;
     jl::Prefs::SetString("Traffic", "High");
@@ -157,9 +157,9 @@ TEST(SoakPhysics, NonFiniteVelocitiesAreContainedWithOneLineEach) {
             EXPECT_EQ(log.Count("the simulation diverged"), before + 1) << c.what;
             EXPECT_TRUE(log.Contains("Rigidbody '" + body->gameObject().name() + "'")) << c.what;
         }
-        if (frame % 60 == 0)
-            for (const jl::Rigidbody* b : bodies)
-                ASSERT_TRUE(Finite(b->transform())) << b->gameObject().name() << " at " << frame;
+        if (frame % 60 != 0) continue;
+        for (const jl::Rigidbody* b : bodies)
+            ASSERT_TRUE(Finite(b->transform())) << b->gameObject().name() << " at " << frame;
     }
     for (const jl::Rigidbody* b : bodies)  // all at rest on the ground (top at 0.5), unit boxes
         EXPECT_NEAR(b->transform().position().y, 1.0f, 0.05f) << b->gameObject().name();
@@ -253,10 +253,11 @@ TEST(SoakStore, KillNineDuringWritesLosesNothingCommitted) {
     }
     // A kill before the very first save leaves an empty file, which is moved aside (nothing lost);
     // a store with data never is.
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
-            EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u)
-                << "a store was moved aside: " << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".corrupt-") == std::string::npos) continue;
+        EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u)
+            << "a store was moved aside: " << entry.path();
+    }
     std::printf("[soak] store: %d kills survived, %d commits reported, all kept; last %d\n", kills,
                 committed, last);
 }
