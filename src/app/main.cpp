@@ -45,7 +45,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     app.add_flag("--lanes", start.lanes, "show the traffic lanes from the start (F3 toggles)");
     app.add_option("--opt", start.time, "a start-up option KEY=VALUE; time=HH:MM starts a drive "
                                         "at that time of day")
-        ->transform([](std::string kv) {
+        ->transform([](const std::string& kv) -> std::string {
             if (kv.rfind("time=", 0) != 0)
                 throw CLI::ValidationError("'" + kv + "' is not time=HH:MM");
             return kv.substr(5);

@@ -32,7 +32,9 @@ TEST(DayNight, TimesOfTheOptionAndTheSettingAreReadOrRefused) {
                           Case{"1a:00", std::nullopt}}) {
         const auto got = DayNight::ParseTime(c.text);
         ASSERT_EQ(got.has_value(), c.hour.has_value()) << c.text;
-        if (got) EXPECT_NEAR(*got, *c.hour, 1e-4f) << c.text;
+        if (got) {
+            EXPECT_NEAR(*got, *c.hour, 1e-4f) << c.text;
+        }
     }
 }
 
