@@ -1,8 +1,11 @@
 // The gallery picker filling its grid from a Pictures folder of ten photos (seven good ones of
 // about 2,500 × 1,900 pixels, two corrupt, one 20,000 pixels wide), drawn at 1280×720 in an
 // offscreen context. The thumbnails are decoded on the picker's own thread, so no frame waits
-// for a picture: worst_frame_ms is the longest frame from opening until the last thumbnail is
-// on screen (the goal is 50 ms at most), fill_ms how long the grid took to fill.
+// for a picture: worst_frame_ms is the longest frame from the one after opening until the last
+// thumbnail is on screen (the goal is 50 ms at most), open_frame_ms the frame that first shows
+// the window (its texts are laid out and drawn then, folder or not), fill_ms how long the grid
+// took to fill. GalleryEmpty gives the same window's frames on an empty folder: what the
+// machine gives a frame at the moment (a loaded machine shows in both).
 #include "platform/gallery.h"
 
 #include <benchmark/benchmark.h>
@@ -76,30 +79,66 @@ void GalleryFill(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
     window.gameObject().SetActive(false);
     engine.Frame(1.0f / 60);
-    double worst = 0, fill = 0;
+    double worst = 0, open = 0, fill = 0;
     int frames = 0, thumbnails = 0;
     for (auto _ : state) {
         const Clock::time_point opened = Clock::now();
         picker->Open([](GalleryPicture&) {}, folder.path);
-        do {
+        for (int frame = 0; frame == 0 || picker->busy(); ++frame, ++frames) {
             const Clock::time_point begin = Clock::now();
             engine.Frame(1.0f / 60);
             glFinish();
-            worst = std::max(worst, Ms(Clock::now() - begin));
-            ++frames;
-        } while (picker->busy());
+            const double ms = Ms(Clock::now() - begin);
+            if (frame == 0)
+                open = std::max(open, ms);
+            else
+                worst = std::max(worst, ms);
+        }
         fill = Ms(Clock::now() - opened);
         thumbnails = picker->thumbnails();
         picker->Close();
         engine.Frame(1.0f / 60);
     }
     state.counters["worst_frame_ms"] = worst;
+    state.counters["open_frame_ms"] = open;
     state.counters["fill_ms"] = fill;
     state.counters["frames"] = frames / double(state.iterations());
     state.counters["thumbnails"] = thumbnails;
 }
 
+void GalleryEmpty(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string empty = std::filesystem::temp_directory_path().string() + "/jalan_bench_none";
+    std::filesystem::create_directories(empty);
+    EngineOptions o;
+    o.window = true;
+    o.audio = false;
+    o.vsync = false;
+    Engine engine(o);
+    if (!ScreenInfo().glContext) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::vector<GameObject*> roots;
+    BuildFromText(engine.world(), kScene, "gallery bench", roots);
+    for (GameObject* r : roots) engine.world().Activate(*r);
+    GalleryPicker* picker = GameObject::Find("Canvas")
+                                ->transform().Find("Window/Grid")
+                                ->gameObject().GetComponent<GalleryPicker>();
+    picker->Open([](GalleryPicture&) {}, empty);
+    for (int i = 0; i < 5; ++i) engine.Frame(1.0f / 60);
+    double worst = 0;
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        engine.Frame(1.0f / 60);
+        glFinish();
+        worst = std::max(worst, Ms(Clock::now() - begin));
+    }
+    state.counters["worst_frame_ms"] = worst;
+}
+
 BENCHMARK(GalleryFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GalleryEmpty)->Iterations(80)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -78,7 +78,7 @@ void MenuManager::OnDestroy() {
 }
 
 void MenuManager::Update() {
-    if (jl::Input::GetKeyDown("h")) {
+    if (jl::Input::GetKeyDown("h") && !jl::UI::KeyboardTaken()) {
         jl::Prefs::DeleteAll();
         jl::LogInfo("menu: the H key erased the whole settings store");
     }

@@ -31,6 +31,16 @@ void OptionHighlight::Reflect(jl::TypeBuilder<OptionHighlight>& b) {
 }
 JL_REGISTER(OptionHighlight)
 
+void TextPlaceholder::Update() {
+    auto* text = GetComponent<jl::Text>();
+    if (text && text->text.empty()) text->text = placeholder;
+}
+
+void TextPlaceholder::Reflect(jl::TypeBuilder<TextPlaceholder>& b) {
+    b.Field("placeholder", &TextPlaceholder::placeholder);
+}
+JL_REGISTER(TextPlaceholder)
+
 void SliderValue::Update() {
     auto* text = GetComponent<jl::Text>();
     if (!text || !slider) return;

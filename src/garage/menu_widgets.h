@@ -30,6 +30,15 @@ protected:
     void Update() override;
 };
 
+// Stands in for an empty text (a track without a best lap yet).
+class TextPlaceholder : public jl::Component {
+    JL_COMPONENT(TextPlaceholder, jl::Component)
+    std::string placeholder;
+
+protected:
+    void Update() override;
+};
+
 // Shows a slider's value: "5.0°".
 class SliderValue : public jl::Component {
     JL_COMPONENT(SliderValue, jl::Component)

@@ -12,6 +12,17 @@ void SetActive(jl::GameObject* o, bool active) {
     if (o) o->SetActive(active);
 }
 
+const char* KindLabel(ItemType kind) {
+    switch (kind) {
+        case ItemType::FrontBumper: return "Front bumper";
+        case ItemType::RearBumper: return "Rear bumper";
+        case ItemType::SideSkirt: return "Side skirt";
+        case ItemType::Rims: return "Rims";
+        case ItemType::Spoiler: break;
+    }
+    return "Spoiler";
+}
+
 bool Owns(int car, ItemType kind, int id) {
     return jl::Prefs::GetInt(OwnedKey(car, kind, id)) == settings::kOwned;
 }
@@ -117,7 +128,7 @@ void T_Shop::Offer(int car, ItemType kind, int id) {
     itemID = id;
     itemType = kind;
     if (windowText)
-        windowText->text = std::string(KindWord(kind)) + " " + std::to_string(id + 1) + " for " +
+        windowText->text = std::string(KindLabel(kind)) + " " + std::to_string(id + 1) + ": " +
                            T_Money::Format(std::max(PriceOf(kind, id), 0));
     SetActive(shopWindow, true);
 }

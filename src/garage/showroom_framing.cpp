@@ -5,6 +5,7 @@
 #include "cameras/camera_menu.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
+#include "platform/time.h"
 
 void ShowroomFraming::Update() {
     jl::GameObject* car = jl::GameObject::FindWithTag("Player");
@@ -22,10 +23,20 @@ void ShowroomFraming::Update() {
     }
 }
 
+void ShowroomFraming::LateUpdate() {
+    if (!cameraMenu) return;
+    const float goal = slideWhile && slideWhile->activeInHierarchy() ? slide : 0;
+    m_slide = jl::Lerp(m_slide, goal, jl::Clamp01(6 * jl::Time::deltaTime()));
+    jl::Transform& camera = cameraMenu->transform();
+    camera.SetPosition(camera.position() + camera.right() * (m_slide * cameraMenu->lerpDistance));
+}
+
 void ShowroomFraming::Reflect(jl::TypeBuilder<ShowroomFraming>& b) {
     b.Field("cameraMenu", &ShowroomFraming::cameraMenu)
         .Field("perMetre", &ShowroomFraming::perMetre)
         .Field("extra", &ShowroomFraming::extra)
-        .Field("aimHeight", &ShowroomFraming::aimHeight);
+        .Field("aimHeight", &ShowroomFraming::aimHeight)
+        .Field("slideWhile", &ShowroomFraming::slideWhile)
+        .Field("slide", &ShowroomFraming::slide);
 }
 JL_REGISTER(ShowroomFraming)

@@ -225,6 +225,14 @@ TEST_F(MenuFile, TheHKeyErasesTheStore) {
     EXPECT_TRUE(cap.Contains("menu: the H key erased the whole settings store"));
 }
 
+TEST_F(MenuFile, TheHKeyIsLeftAloneWhileADialogHasTheKeyboard) {
+    jl::UI::TakeKeyboard();
+    jl::InputEvents::Push(jl::InputEvent::Key("h", true));
+    run.Step(1);
+    jl::UI::ReleaseKeyboard();
+    EXPECT_TRUE(Prefs::HasKey("FirstRun"));
+}
+
 TEST_F(MenuFile, AStoredCarOutsideTheListShowsCarZero) {
     jl::LogCapture cap;
     Prefs::SetInt("CarID", 17);

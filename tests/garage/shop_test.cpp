@@ -119,7 +119,7 @@ TEST_F(Customise, ALockedAlternativeIsPreviewedAndOfferedAndForgottenWhenDecline
     EXPECT_EQ(shop->itemID, 3);
     EXPECT_EQ(shop->itemType, ItemType::Spoiler);
     EXPECT_EQ(shop->carID, 0);
-    EXPECT_EQ(shop->windowText->text, "Spoiler 4 for 1,500 $");
+    EXPECT_EQ(shop->windowText->text, "Spoiler 4: 1,500 $");
     shop->ShowWindow(false);
     EXPECT_FALSE(Prefs::HasKey("0SpoilerID"));
     EXPECT_FALSE(Prefs::HasKey("0Spoiler3"));

@@ -56,6 +56,8 @@ SELECTION = {"FrontBumper": ("T_FrontBumperSelection", "SelectFrontBumper"),
              "Spoiler": ("T_SpoilerSelection", "SelectSpoiler"),
              "Rims": ("T_RingSelection", "SelectRing")}
 TRACKS = 5
+TRACK_NAMES = [("Town circuit", 3), ("Coastal road", 2), ("Hill climb", 3), ("Figure eight", 3),
+               ("Oval", 5)]
 LIVERIES = 50
 
 # Colours of the interface.
@@ -92,6 +94,8 @@ def image(sprite=None, color=WHITE, raycast=True, **more):
         c["sprite"] = sprite
     if sprite in ("ui/button", "ui/panel"):
         c["border"] = 18  # the rounded corners keep their shape
+    if sprite == "ui/slider_track" and "fillMethod" not in more:
+        c["border"] = 7
     if not raycast:
         c["raycastTarget"] = False
     c.update(more)
@@ -239,7 +243,7 @@ def showroom():
               "distanceMax": 16, "smoothTime": 2, "AutoRotate": True, "orbitingSpeed": 0.12},
              {"type": "WheelPinch"},
              {"type": "ShowroomFraming", "cameraMenu": "#ShowroomCamera", "aimHeight": 0.15,
-              "perMetre": 1.0}]},
+              "perMetre": 1.0, "slideWhile": "#CanvasCustom"}]},
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
     ]
 
@@ -332,7 +336,7 @@ def garage():
     ], oid="CanvasGarage", active=False)]
 
 
-def livery_tab():
+def livery_tab(offer):
     cells = []
     cols, cell, gap = 7, 50, 6
     width = cols * cell + (cols - 1) * gap
@@ -350,6 +354,7 @@ def livery_tab():
                [call("menu", "CariGambarBody"), CLICK], BLUE, "menu/gallery", 22),
         button("ResetLivery", rect((98, 16), (186, 54), (0.5, 0)), "PAINT",
                [call("menu", "ResetLivery"), CLICK], CARD, "menu/reset", 22),
+        offer,
     ], oid="LiveryTab")
 
 
@@ -427,7 +432,7 @@ def custom():
     tab_ids = ["LiveryTab"] + [kind + "Tab" for kind, _, _, _, _ in KITS] + ["CamberTab"]
     tab_buttons = []
     for i, (caption, ic, method) in enumerate(tabs):
-        binds = [call("CanvasCustom", method), CLICK]
+        binds = [call("CanvasCustom", method), call("Shop_", "ShowWindow", False), CLICK]
         if method == "TombolRims":
             binds.append(call("menu", "StartPaint"))
         b = button("Tab" + caption, rect((24, 230 - i * 80), (176, 70), (0, 0.5)), caption, binds,
@@ -435,25 +440,8 @@ def custom():
         b["components"].append({"type": "OptionHighlight", "shown": "#" + tab_ids[i],
                                 "otherColor": CARD})
         tab_buttons.append(b)
-    content = obj("Content", [rect((-24, -36), (420, 580), (1, 0.5)), image("ui/panel", PANEL)],
-                  [livery_tab()] + [kit_tab(k, t, alts) for k, t, _, _, alts in KITS] +
-                  [camber_tab()])
-    shop_fields = {"type": "T_Shop", "shopWindow": "#ShopWindow", "tMoney": "#Money_",
-                   "windowText": "#ShopWindowText"}
-    for kind, _, _, _, alts in KITS:
-        shop_fields[kind + "Price"] = [p for _, p in alts]
-        shop_fields[kind + "Locks"] = ["#%sLock%d" % (kind, i) for i in range(len(alts))]
-        shop_fields[kind + "PriceTexts"] = ["#%sPrice%d" % (kind, i) for i in range(len(alts))]
-    shop_window = window("ShopWindow", (520, 270), "BUY THIS PART?", [
-        label("ShopWindowText", "", rect((0, -84), (480, 40), (0.5, 1)), 26, GOLD, bold=True,
-              oid="ShopWindowText"),
-        label("Wallet", "", rect((0, -128), (480, 34), (0.5, 1)), 22, DIM, oid="WalletText"),
-        button("BuyPart", rect((-120, 24), (220, 64), (0.5, 0)), "BUY", [call("Shop_", "BuyItem")],
-               GREEN, "hud/coin", 28),
-        button("CancelPart", rect((120, 24), (220, 64), (0.5, 0)), "CANCEL",
-               [call("Shop_", "ShowWindow", False), CLICK], CARD, "menu/close", 26),
-    ], "ShopWindow")
-    livery_shop = obj("LiveryShop", [rect((-236, 24), (560, 110), (0.5, 0)),
+    # In the livery tab, so it goes with the tab; placed beside the car like the part shop.
+    livery_shop = obj("LiveryShop", [rect((-592, -10), (560, 110), (0, 0)),
                                      image("ui/panel", [0.1, 0.12, 0.16, 0.96]), {"type": "Popup"}], [
         label("Offer", "Keep this livery? 2,000 $", rect((20, -10), (520, 40), (0, 1), (0, 1)), 24,
               WHITE, "MiddleLeft", True),
@@ -464,8 +452,31 @@ def custom():
         round_button("CloseLivery", rect((-14, 14), (52, 52), (1, 0)), "menu/close",
                      [call("LiveryShop", "Hide"), CLICK]),
     ], oid="LiveryShop", active=False)
+    content = obj("Content", [rect((-24, -36), (420, 580), (1, 0.5)), image("ui/panel", PANEL)],
+                  [livery_tab(livery_shop)] +
+                  [kit_tab(k, t, alts) for k, t, _, _, alts in KITS] + [camber_tab()])
+    shop_fields = {"type": "T_Shop", "shopWindow": "#ShopWindow", "tMoney": "#Money_",
+                   "windowText": "#ShopWindowText"}
+    for kind, _, _, _, alts in KITS:
+        shop_fields[kind + "Price"] = [p for _, p in alts]
+        shop_fields[kind + "Locks"] = ["#%sLock%d" % (kind, i) for i in range(len(alts))]
+        shop_fields[kind + "PriceTexts"] = ["#%sPrice%d" % (kind, i) for i in range(len(alts))]
+    # Beside the car, not over it: the part is already shown on the car.
+    shop_window = obj("ShopWindow", [rect((-116, 24), (560, 110), (0.5, 0)),
+                                     image("ui/panel", [0.1, 0.12, 0.16, 0.96])], [
+        label("ShopWindowText", "", rect((20, -10), (330, 40), (0, 1), (0, 1)), 24, GOLD,
+              "MiddleLeft", True, oid="ShopWindowText"),
+        label("WalletLabel", "you have", rect((-20, -10), (90, 40), (1, 1), (1, 1)), 18, DIM,
+              "MiddleRight"),
+        label("Wallet", "", rect((-20, -44), (160, 30), (1, 1), (1, 1)), 20, WHITE, "MiddleRight",
+              oid="WalletText"),
+        button("BuyPart", rect((20, 12), (200, 54), (0, 0)), "BUY", [call("Shop_", "BuyItem")],
+               GREEN, "hud/coin", 24),
+        button("CancelPart", rect((232, 12), (200, 54), (0, 0)), "CANCEL",
+               [call("Shop_", "ShowWindow", False), CLICK], CARD, "menu/close", 22),
+    ], oid="ShopWindow", active=False)
     return [canvas("Custom", 10, header("CUSTOMISE", "TombolGarage") + tab_buttons + [
-        content, livery_shop, shop_window,
+        content, shop_window,
         obj("PartShop", [rect((0, 0), (1, 1)), shop_fields], oid="Shop_"),
         obj("PartMoney", [rect((0, 0), (1, 1)), {"type": "AudioSource", "playOnAwake": False},
                       {"type": "T_Money", "totalMoneyText": "#WalletText",
@@ -478,27 +489,31 @@ def custom():
 
 
 def tracks():
-    cards = [("FreeDrive", "FREE DRIVE", "The town, its traffic, jobs and the ferry",
-              call("menu", "TombolFreePractice", "Drive"), "menu/traffic", None)]
-    for n in range(1, TRACKS + 1):
-        cards.append(("Track%d" % n, "TRACK %d" % n, "Race one opponent · the winner earns 5,000",
-                      call("menu", "TombolPlay", "Track%d" % n), "menu/flag", "Best%d" % n))
-    objects = []
-    for i, (name, title, blurb, binding, ic, best) in enumerate(cards):
+    def card(name, i, binding, kids):
         r, c = divmod(i, 3)
-        kids = [icon(ic, rect((20, -20), (56, 56), (0, 1)), ORANGE),
-                label("Title", title, rect((90, -20), (250, 56), (0, 1)), 32, WHITE,
-                      "MiddleLeft", True),
-                label("Blurb", blurb, rect((20, -86), (320, 50), (0, 1)), 18, DIM, "MiddleLeft")]
-        if best:
-            kids += [icon("menu/clock", rect((20, 20), (34, 34), (0, 0)), GOLD),
-                     label("BestLabel", "Best lap", rect((64, 20), (110, 34), (0, 0)), 20, DIM,
-                           "MiddleLeft"),
-                     label(best, "", rect((-20, 20), (170, 34), (1, 0)), 24, GOLD,
-                           "MiddleRight", True, oid=best)]
-        objects.append(obj(name, [rect((-380 + 380 * c, 120 - 230 * r - 40), (360, 210)),
-                                  image("ui/button", CARD),
-                                  {"type": "Button", "onClick": [binding]}], kids))
+        return obj(name, [rect((-380 + 380 * c, 80 - 230 * r), (360, 210)), image("ui/button", CARD),
+                          {"type": "Button", "onClick": [binding, CLICK]}], kids)
+
+    objects = [card("FreeDrive", 0, call("menu", "TombolFreePractice", "Drive"), [
+        icon("menu/traffic", rect((24, 0), (120, 120), (0, 0.5)), ORANGE),
+        label("Title", "FREE DRIVE", rect((164, -22), (190, 40), (0, 1)), 28, WHITE, "MiddleLeft",
+              True),
+        label("Name", "The town", rect((164, -62), (190, 30), (0, 1)), 20, DIM, "MiddleLeft"),
+        label("What", "traffic, jobs\nand the ferry", rect((164, -112), (190, 60), (0, 1)), 18,
+              ORANGE, "MiddleLeft")])]
+    for n, (title, laps) in enumerate(TRACK_NAMES, 1):
+        best = "Best%d" % n
+        objects.append(card("Track%d" % n, n, call("menu", "TombolPlay", "Track%d" % n), [
+            obj("Map", [rect((14, 0), (150, 150), (0, 0.5)),
+                        image("tracks/Track%d/map" % n, WHITE, False, preserveAspect=True)]),
+            label("Title", "TRACK %d" % n, rect((176, -18), (176, 40), (0, 1)), 28, WHITE,
+                  "MiddleLeft", True),
+            label("Name", title, rect((176, -56), (176, 30), (0, 1)), 20, DIM, "MiddleLeft"),
+            label("Laps", "%d laps, one opponent" % laps, rect((176, -84), (176, 28), (0, 1)), 16,
+                  ORANGE, "MiddleLeft"),
+            icon("menu/clock", rect((176, 20), (28, 28), (0, 0)), GOLD),
+            obj(best, [rect((212, 18), (140, 32), (0, 0)), text("", 22, GOLD, "MiddleLeft", True),
+                       {"type": "TextPlaceholder", "placeholder": "no lap yet"}], oid=best)]))
     return [canvas("Tracks", 10, header("CHOOSE A DRIVE", "TombolHome") + objects,
                    oid="CanvasMap", active=False,
                    components=[{"type": "TrackManager", **{"Best%d" % n: "#Best%d" % n
@@ -569,8 +584,8 @@ def loading():
         obj("Backdrop", [rect(**FILL), image(None, [0.04, 0.05, 0.07, 1])]),
         label("Title", "LOADING", rect((0, 80), (800, 100)), 72, WHITE, bold=True),
         obj("Track", [rect((0, -20), (820, 28)), image("ui/slider_track", [0.2, 0.22, 0.27, 1])], [
-            obj("Bar", [rect(**FILL), image("ui/slider_track", ORANGE, False,
-                                            fillMethod="Horizontal", fillAmount=0)],
+            obj("Bar", [rect(stretch=((0, 0), (1, 1)), size=(-14, -10)),
+                        image(None, ORANGE, False, fillMethod="Horizontal", fillAmount=0)],
                 oid="loadingBar")]),
         label("LoadingText", "", rect((0, -70), (800, 40)), 24, DIM, oid="LoadingText"),
         label("Tip", "Tip: C changes the camera while you drive, Tab hides the controls",
