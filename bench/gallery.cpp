@@ -47,48 +47,61 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// An offscreen engine with the gallery's window, its font loaded (the menu has drawn text
+// before the gallery opens).
+class GalleryWindow {
+public:
+    GalleryWindow() : m_engine(Options()) {
+        if (!ScreenInfo().glContext) return;
+        std::vector<GameObject*> roots;
+        if (!BuildFromText(m_engine.world(), kScene, "gallery bench", roots)) return;
+        for (GameObject* r : roots) m_engine.world().Activate(*r);
+        Transform& window = *GameObject::Find("Canvas")->transform().Find("Window");
+        picker = window.Find("Grid")->gameObject().GetComponent<GalleryPicker>();
+        window.gameObject().SetActive(true);
+        window.Find("Message")->gameObject().GetComponent<Text>()->text = "Warming up 0123456789";
+        for (int i = 0; i < 3; ++i) m_engine.Frame(1.0f / 60);
+        window.gameObject().SetActive(false);
+        m_engine.Frame(1.0f / 60);
+    }
+    // One frame drawn to the end, in milliseconds.
+    double Frame() {
+        const Clock::time_point begin = Clock::now();
+        m_engine.Frame(1.0f / 60);
+        glFinish();
+        return Ms(Clock::now() - begin);
+    }
+    GalleryPicker* picker = nullptr;  // null without a GL context
+
+private:
+    static EngineOptions Options() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        EngineOptions o;
+        o.window = true;
+        o.audio = false;
+        o.vsync = false;
+        return o;
+    }
+    Engine m_engine;
+};
+
 void GalleryFill(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SetLogConsoleEnabled(false);  // the refused pictures log a line each time
-    const test::PictureFolder folder =
-        test::MakePictureFolder(std::filesystem::temp_directory_path().string() +
-                                    "/jalan_bench_gallery",
-                                2500);
-    EngineOptions o;
-    o.window = true;
-    o.audio = false;
-    o.vsync = false;
-    Engine engine(o);
-    if (!ScreenInfo().glContext) {
+    const test::PictureFolder folder = test::MakePictureFolder(
+        std::filesystem::temp_directory_path().string() + "/jalan_bench_gallery", 2500);
+    GalleryWindow gallery;
+    GalleryPicker* picker = gallery.picker;
+    if (!picker) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    std::vector<GameObject*> roots;
-    if (!BuildFromText(engine.world(), kScene, "gallery bench", roots)) {
-        state.SkipWithError("scene");
-        return;
-    }
-    for (GameObject* r : roots) engine.world().Activate(*r);
-    GalleryPicker* picker = GameObject::Find("Canvas")
-                                ->transform().Find("Window/Grid")
-                                ->gameObject().GetComponent<GalleryPicker>();
-    // The menu has drawn text before the gallery opens, so the font is loaded by then.
-    Transform& window = *GameObject::Find("Canvas")->transform().Find("Window");
-    window.gameObject().SetActive(true);
-    window.Find("Message")->gameObject().GetComponent<Text>()->text = "Warming up 0123456789";
-    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
-    window.gameObject().SetActive(false);
-    engine.Frame(1.0f / 60);
     double worst = 0, open = 0, fill = 0;
     int frames = 0, thumbnails = 0;
     for (auto _ : state) {
         const Clock::time_point opened = Clock::now();
         picker->Open([](GalleryPicture&) {}, folder.path);
         for (int frame = 0; frame == 0 || picker->busy(); ++frame, ++frames) {
-            const Clock::time_point begin = Clock::now();
-            engine.Frame(1.0f / 60);
-            glFinish();
-            const double ms = Ms(Clock::now() - begin);
+            const double ms = gallery.Frame();
             if (frame == 0)
                 open = std::max(open, ms);
             else
@@ -97,7 +110,7 @@ void GalleryFill(benchmark::State& state) {
         fill = Ms(Clock::now() - opened);
         thumbnails = picker->thumbnails();
         picker->Close();
-        engine.Frame(1.0f / 60);
+        gallery.Frame();
     }
     state.counters["worst_frame_ms"] = worst;
     state.counters["open_frame_ms"] = open;
@@ -107,34 +120,19 @@ void GalleryFill(benchmark::State& state) {
 }
 
 void GalleryEmpty(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const std::string empty = std::filesystem::temp_directory_path().string() + "/jalan_bench_none";
     std::filesystem::create_directories(empty);
-    EngineOptions o;
-    o.window = true;
-    o.audio = false;
-    o.vsync = false;
-    Engine engine(o);
-    if (!ScreenInfo().glContext) {
+    GalleryWindow gallery;
+    if (!gallery.picker) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    std::vector<GameObject*> roots;
-    BuildFromText(engine.world(), kScene, "gallery bench", roots);
-    for (GameObject* r : roots) engine.world().Activate(*r);
-    GalleryPicker* picker = GameObject::Find("Canvas")
-                                ->transform().Find("Window/Grid")
-                                ->gameObject().GetComponent<GalleryPicker>();
-    picker->Open([](GalleryPicture&) {}, empty);
-    for (int i = 0; i < 5; ++i) engine.Frame(1.0f / 60);
+    gallery.picker->Open([](GalleryPicture&) {}, empty);
+    const double open = gallery.Frame();
     double worst = 0;
-    for (auto _ : state) {
-        const Clock::time_point begin = Clock::now();
-        engine.Frame(1.0f / 60);
-        glFinish();
-        worst = std::max(worst, Ms(Clock::now() - begin));
-    }
+    for (auto _ : state) worst = std::max(worst, gallery.Frame());
     state.counters["worst_frame_ms"] = worst;
+    state.counters["open_frame_ms"] = open;
 }
 
 BENCHMARK(GalleryFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
