@@ -78,7 +78,9 @@ def world_objects(course, ground, meshes):
     out = [{"name": "Defaults", "components": [{"type": "DefaultGameType", "gameType": "SinglePlayer"}]},
            {"name": "Sun", "rotation": [48, -35, 0],
             "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.1,
-                            "color": [1, 0.96, 0.9, 1]}]}]
+                            "color": [1, 0.96, 0.9, 1]}]},
+           {"name": "DayNight", "components": [{"type": "DayNight", "startHour": spec["hour"],
+                                                "cloudCover": spec["clouds"]}]}]
     if ground:
         terrain_mesh(course, ground).write(os.path.join(meshes, "terrain.mesh.json"))
         t = mesh_object("Terrain", f"tracks/{spec['name']}/terrain", "terrain", collider=True)
