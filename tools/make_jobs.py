@@ -780,9 +780,11 @@ def scene(sites):
 
 
 def job_button(oid, label, y, operation):
+    """Right of the middle of the screen, clear of the pedals, the gear lever and the music
+    player on the right edge."""
     return {"id": oid, "name": oid, "active": False, "components": [
         {"type": "RectTransform", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "pivot": [1, 0.5],
-         "anchoredPosition": [-30, y], "sizeDelta": [230, 76]},
+         "anchoredPosition": [-315, y], "sizeDelta": [230, 76]},
         {"type": "Image", "sprite": "hud/button", "color": "#2f8f4fdd"},
         {"type": "Button", "onClick": [{"target": "#gm", "method": operation},
                                        {"target": "#gm", "method": "PlaySound"}]}],
@@ -797,10 +799,10 @@ def hud():
         "name": "JobButtons",
         "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
                         "matchWidthOrHeight": 0.5, "sortingOrder": -1}],
-        "children": [job_button("ButtonBukaPintu", "Take passengers", 120, "AngkutPenumpang"),
-                     job_button("ButtonPickup", "Load cargo", 30, "PickupBarang"),
-                     job_button("ButtonPintuKapal", "Open ferry door", -60, "TombolPintuKapal"),
-                     job_button("ButtonKapal", "Sail", -150, "TombolKapalMaju")]}]})
+        "children": [job_button("ButtonBukaPintu", "Take passengers", 110, "AngkutPenumpang"),
+                     job_button("ButtonPickup", "Load cargo", 20, "PickupBarang"),
+                     job_button("ButtonPintuKapal", "Open ferry door", -70, "TombolPintuKapal"),
+                     job_button("ButtonKapal", "Sail", -160, "TombolKapalMaju")]}]})
 
 
 def main():

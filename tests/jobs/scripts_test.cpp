@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "scene/game_manager.h"
 #include "scene/keuangan.h"
 #include "support/scene_text.h"
@@ -119,5 +120,26 @@ TEST(JobScripts, DriveToAStopAndTakeThePassengersByTouch) {
                 EXPECT_TRUE(p.GetComponent<jl::Animator>()->IsInState("sit"));
             }
         }
+    }
+}
+
+// The scripts touch the job buttons where the HUD lays them out; nothing else of the HUD may lie
+// over them there (scripted points: passengers 850,470; cargo 850,380; door 850,290; sail 850,200).
+TEST(JobScripts, TheJobButtonsAreFreeToTouchWhereTheScriptsTouchThem) {
+    ScriptRun s("passengers.txt", 0);
+    s.run.Step(2);
+    struct Button {
+        const char* name;
+        jl::Vec2 touch;
+    };
+    for (const Button b : {Button{"ButtonBukaPintu", {850, 470}}, Button{"ButtonPickup", {850, 380}},
+                           Button{"ButtonPintuKapal", {850, 290}}, Button{"ButtonKapal", {850, 200}}}) {
+        jl::GameObject* button = Named(b.name);
+        ASSERT_TRUE(button) << b.name;
+        button->SetActive(true);  // until the scene loop's next frame hides it again
+        jl::Canvas::ForceUpdateCanvases();
+        const jl::GameObject* top = jl::EventSystem::RaycastTop(b.touch);
+        EXPECT_TRUE(top && top->transform().IsChildOf(button->transform()))
+            << b.name << " is covered by " << (top ? top->name() : "nothing");
     }
 }
