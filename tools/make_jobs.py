@@ -452,16 +452,22 @@ def ferry():
     ramp = obj("Pintu", (0, 0, -DECK_HALF), (-75, 180, 0), components=[
         {"type": "Animator", "controller": "anim/ramp"}], children=[
         box("Plate", [lane, 0.22, 5.0], (0, -0.11, 2.5), "stripes_yb", collider=True)])
-    door_group = obj("PintuKapal", children=[
-        trigger("TandaPintu", "PintuKapal", [lane, 3, 4.0], (0, 0, -DECK_HALF - 8.5)),
-        ramp])
+    door_marker = trigger("TandaPintu", "PintuKapal", [lane, 3, 4.0], (0, 0, -DECK_HALF - 8.5),
+                          children=[
+        box("StopLine", [lane, 0.02, 0.4], (0, 0.01, 1.8), "paint_white"),
+        box("Box", [lane - 0.6, 0.02, 0.15], (0, 0.01, -1.8), "paint_yellow"),
+        cylinder("SignPole", 0.08, 2.6, (lane / 2 + 0.6, 1.3, 1.8), "metal"),
+        box("Sign", [1.2, 0.5, 0.04], (lane / 2 + 0.6, 2.7, 1.8), "kapal_sign", rot=(0, 180, 0))])
+    door_group = obj("PintuKapal", children=[door_marker, ramp])
     closing = trigger("Hambatan", "Hambatan", [lane, 3, 1.5], (0, 0, -DECK_HALF + 13.0))
-    gate = obj("GerbangHaluan", (0, 0, DECK_HALF - 0.4 - 6.0), children=[
+    sail_z = DECK_HALF - 6.5
+    gate = obj("GerbangHaluan", (0, 0, DECK_HALF - 0.6 - sail_z), children=[
         box("Gate", [lane, 1.0, 0.3], (0, 0.6, 0), "stripes_rw", collider=True),
         box("GatePostL", [0.3, 1.4, 0.3], (-lane / 2, 0.7, 0), "steel_dark"),
         box("GatePostR", [0.3, 1.4, 0.3], (lane / 2, 0.7, 0), "steel_dark")])
-    sail = trigger("TandaKapal", "Kapal", [lane, 3, 7.0], (0, 0, DECK_HALF - 8.0 + 1.5),
-                   children=[gate])
+    parking = [box("Bay", [0.15, 0.02, 7.0], (x, 0.01, 0), "paint_white") for x in (-2.2, 2.2)]
+    sail = trigger("TandaKapal", "Kapal", [lane, 3, 7.0], (0, 0, sail_z),
+                   children=parking + [gate])
     return obj("Kapal", components=[
         {"type": "Rigidbody", "mass": 400000, "isKinematic": True, "useGravity": False},
         {"type": "WaypointMover", "enabled": False, "followingType": "SmoothFacing",
@@ -727,7 +733,7 @@ def ferry_line(sea, index, depart, arrive):
     return [
         path(route_id, "JalurKapal%d" % index, points, "Hilang"),
         {"template": "jobs/ferry", "name": "Kapal%d" % index, "position": r(start),
-         "rotation": [0, round(d_head + 180, 2), 0],
+         "rotation": [0, round(d_head, 2), 0],
          "override": {"WaypointMover": {"waypointsHolder": "#" + route_id}}},
         linkspan(a_end, a_head, deck),
     ]
