@@ -10,6 +10,7 @@ Writes assets/jobs/mat/*.mat.json     the jobs' materials
                                       locomotive, wagon; assets/jobs/crossing_lamps.anim.json
        assets/scenes/drive/jobs.json  the Drive scene's include with everything placed
        assets/scenes/drive/hud_jobs.json  the job buttons of every driving scene's HUD
+       assets/scenes/JobsTest.json    the jobs' test ground (see TEST_SITES)
 Standard library only; deterministic.
 
 Coordinates: metres, y up; a heading is the yaw in degrees (0 looks along +z, 90 along +x).
@@ -203,8 +204,8 @@ def pictures():
     write_png("jobs/tex/stripes_yb.png", 32, 32,
               lambda x, y: (240, 190, 20) if ((x + y) // 8) % 2 else (25, 25, 25))
 
-    def sleepers(x, y):  # ballast across, sleepers along v, rails drawn as strips on top
-        on_sleeper = (y % 16) < 7 and 6 <= x < 58
+    def sleepers(x, y):  # ballast across, one sleeper along v, rails drawn as strips on top
+        on_sleeper = (y % 16) < 6 and 6 <= x < 58
         noise = ((x * 7919 + y * 104729) % 23) - 11
         if on_sleeper:
             g = 92 + noise // 2
@@ -258,6 +259,10 @@ MATERIALS = {
     "wagon_green": {"color": [0.22, 0.38, 0.26, 1]},
     "wagon_grey": {"color": [0.52, 0.52, 0.5, 1]},
     "bogie": {"color": [0.15, 0.15, 0.15, 1]},
+    "grass": {"color": [0.36, 0.55, 0.27, 1]},
+    "asphalt": {"color": [0.25, 0.25, 0.27, 1]},
+    "water": {"color": [0.16, 0.38, 0.55, 0.85], "transparent": True},
+    "sand": {"color": [0.76, 0.7, 0.52, 1]},
 }
 
 
@@ -471,7 +476,7 @@ def ferry():
     return obj("Kapal", components=[
         {"type": "Rigidbody", "mass": 400000, "isKinematic": True, "useGravity": False},
         {"type": "WaypointMover", "enabled": False, "followingType": "SmoothFacing",
-         "damping": 0.6, "movementSpeed": 7, "waypointActivationDistance": 1.5},
+         "damping": 0.8, "movementSpeed": 7, "waypointActivationDistance": FERRY_REACH},
         {"type": "KapalWalk"}],
         children=[door_group, closing, sail] + hull + bridge)
 
@@ -557,16 +562,26 @@ def flashing_lenses(name, pos, heading):
             cylinder("Lit", 0.28, 0.04, (0, 0, 0), "lamp_on", rot=(90, 0, 0))])])
 
 
+BOOM_HEIGHT = 1.0
+
+
 def barrier(name, pos, heading, length, bell):
-    """A barrier: its boom lies along +x when closed (the animator's "KAclose" lowers it,
-    "KAopen" raises it 85 degrees)."""
+    """A barrier on the pivot of its post: its boom lies along +x when closed (the animator's
+    "KAclose" lowers it, "KAopen" raises it 85 degrees)."""
     comps = [{"type": "Animator", "controller": "anim/barrier"}]
     if bell:
         comps.append({"type": "AudioSource", "clip": "sounds/crossing_bell", "loop": True,
                       "playOnAwake": False, "spatialBlend": 1, "minDistance": 8, "volume": 0.9})
-    return obj(name, pos, (0, heading, 0), components=comps, children=[
+    return obj(name, [pos[0], pos[1] + BOOM_HEIGHT, pos[2]], (0, heading, 0), components=comps,
+               children=[
         box("Boom", [length, 0.12, 0.12], (length / 2 + 0.3, 0, 0), "stripes_rw"),
         box("Counterweight", [0.6, 0.3, 0.3], (-0.4, 0, 0), "steel_dark")])
+
+
+def barrier_post(pos, heading):
+    return obj("TiangPalang", pos, (0, heading, 0), children=[
+        box("Post", [0.3, BOOM_HEIGHT + 0.2, 0.3], (0, (BOOM_HEIGHT + 0.2) / 2, 0), "white"),
+        box("Cap", [0.36, 0.12, 0.36], (0, BOOM_HEIGHT + 0.26, 0), "signal_black")])
 
 
 def polyline_length(points, closed):
@@ -608,7 +623,7 @@ def arc_length_of(points, q):
 TRAIN = ["loco", "green", "container", "grey", "container"]
 TRAIN_LENGTH = 15.0 + 12.4 * (len(TRAIN) - 1) + 0.6 * (len(TRAIN) - 1)
 CLOSE_AHEAD = 90.0   # the closing volume, this far before the road: ~7 s at 12 m/s
-OPEN_BEHIND = TRAIN_LENGTH / 2 + 25.0  # the opening volume, past the road by the train's length
+OPEN_BEHIND = TRAIN_LENGTH + 15.0  # the opening volume, past the road by the whole train
 TURN_AHEAD = 30.0    # the volume that turns the train forward again, before the closing one
 
 
@@ -645,9 +660,10 @@ def crossing(site, loop, height, index):
         return [a + b for a, b in zip(across(d, side), rotate_y([off, 0, 0], rel))]
 
     boom = 2 * half
-    # Each barrier pivots at the road's left edge as seen by traffic coming towards the rails.
-    barrier1 = barrier("Palang1", beside(6.0, -1, -half - 0.8), rel + 90, boom, True)
-    barrier2 = barrier("Palang2", beside(6.0, 1, half + 0.8), rel - 90, boom, False)
+    # One barrier on each side of the rails, pivoting at opposite road edges, each boom across
+    # the whole road when down.
+    barrier1 = barrier("Palang1", beside(6.0, -1, -half - 0.8), rel, boom, True)
+    barrier2 = barrier("Palang2", beside(6.0, 1, half + 0.8), rel + 180, boom, False)
     stops = [trigger("Berhenti", "LampuMerah", [boom + 1, 2.0, 1.0], across(9.0, side),
                      (0, rel, 0)) for side in (-1, 1)]
     lenses = [flashing_lenses("Lampu", beside(7.5, -1, -half - 2.2), rel + 180),
@@ -659,6 +675,8 @@ def crossing(site, loop, height, index):
         barrier1,
         barrier2,
         obj("Penghalang", active=False, children=stops + lenses),
+        barrier_post(beside(6.0, -1, -half - 0.8), rel + 90),
+        barrier_post(beside(6.0, 1, half + 0.8), rel - 90),
         *posts,
         volume("MajuKA", "KAclose", -CLOSE_AHEAD - TURN_AHEAD),
         volume("BukaKA", "KAopen", OPEN_BEHIND),
@@ -672,7 +690,7 @@ def railway(rail):
     # the track: ballast with sleepers, two rails; the train's path every 5 m along it
     pts3 = [[x, 0, z] for x, z in loop]
     track = obj("Rel", children=[
-        strip("Balas", pts3, 3.2, "ballast", True, 0.5, height + 0.02),
+        strip("Balas", pts3, 3.2, "ballast", True, 1.5, height + 0.02),
         strip("RelKiri", offset_loop(loop, -GAUGE / 2), 0.09, "rail", True, 0.1, height + RAIL_TOP),
         strip("RelKanan", offset_loop(loop, GAUGE / 2), 0.09, "rail", True, 0.1, height + RAIL_TOP),
     ])
@@ -709,26 +727,46 @@ def offset_loop(loop, d):
 
 # --- ferry crossing ---------------------------------------------------------------------------
 
+FERRY_REACH = 3.0  # the ferry's waypoint activation distance
+
+
+def catmull_rom(points, spacing):
+    """A smooth curve through the points (the ends included), sampled about `spacing` apart."""
+    pts = [points[0]] + points + [points[-1]]
+    out = []
+    for i in range(1, len(pts) - 2):
+        p0, p1, p2, p3 = pts[i - 1], pts[i], pts[i + 1], pts[i + 2]
+        n = max(1, int(math.dist(p1, p2) // spacing))
+        for k in range(n):
+            t = k / n
+            out.append([0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t * t +
+                               (-a + 3 * b - 3 * c + d) * t ** 3)
+                        for a, b, c, d in zip(p0, p1, p2, p3)])
+    return out + [points[-1]]
+
+
 def ferry_line(sea, index, depart, arrive):
     """A ferry docked stern-to at `depart` (its ramp on the quay) and its path to `arrive`,
-    where its bow meets the quay; gentle curve in between, "Hilang" at the end."""
+    where its bow meets the quay's plate: straight out of the berth, a gentle curve across the
+    water, straight in, and "Hilang" at the end. The last waypoint lies the ferry's reach
+    beyond where it should stop, since it counts as reached from that far."""
     d_end, d_head = depart["end"], depart["heading"]
     a_end, a_head = arrive["end"], arrive["heading"]
     deck = sea["deck"]
     stern_gap = 0.3
-    start = [d_end[0], deck, d_end[2]]
-    start = [s + v for s, v in zip(start, rotate_y([0, 0, DECK_HALF + stern_gap], d_head))]
-    end = [a_end[0], deck, a_end[2]]
-    end = [e + v for e, v in zip(end, rotate_y([0, 0, DECK_HALF + stern_gap], a_head))]
-    # out from the quay, a bend, and straight in to the far quay
-    out1 = [s + v for s, v in zip(start, rotate_y([0, 0, 45], d_head))]
-    in1 = [e + v for e, v in zip(end, rotate_y([0, 0, 60], a_head))]
-    mid = [(a + b) / 2 for a, b in zip(out1, in1)]
-    bulge = rotate_y([sea.get("bend", 25.0), 0, 0], heading_of(in1[0] - out1[0], in1[2] - out1[2]))
-    mid = [m + b for m, b in zip(mid, bulge)]
-    points = [out1, [(2 * a + b) / 3 for a, b in zip(out1, mid)], mid,
-              [(a + 2 * b) / 3 for a, b in zip(mid, in1)], in1,
-              [(e + i) / 2 for e, i in zip(end, in1)], end]
+
+    def off(p, v, heading):
+        return [a + b for a, b in zip([p[0], deck, p[2]], rotate_y(v, heading))]
+    start = off(d_end, [0, 0, DECK_HALF + stern_gap], d_head)
+    stop = off(a_end, [0, 0, DECK_HALF + stern_gap], a_head)
+    out = off(start, [0, 0, 30], d_head)
+    inn = off(stop, [0, 0, 55], a_head)
+    across = heading_of(inn[0] - out[0], inn[2] - out[2])
+    bow = min(sea.get("bend", 25.0), 0.2 * math.dist(out, inn))
+    mid = [(a + b) / 2 for a, b in zip(out, inn)]
+    mid = [a + b for a, b in zip(mid, rotate_y([bow, 0, 0], across))]
+    beyond = off(stop, [0, 0, -FERRY_REACH], a_head)
+    points = catmull_rom([start, out, mid, inn, stop], 12.0)[1:-1] + [beyond]
     route_id = "ferryRoute%d" % index
     return [
         path(route_id, "JalurKapal%d" % index, points, "Hilang"),
@@ -766,7 +804,8 @@ def templates():
         write_json("jobs/wagon_%s.json" % look, {"object": wagon(look)})
 
 
-def scene(sites):
+def jobs(sites):
+    """Everything the sites ask for, as the objects of a scene's include."""
     seat = 1
     stops = []
     for i, s in enumerate(sites["stops"]):
@@ -782,7 +821,61 @@ def scene(sites):
         objects.append(obj("Penyeberangan", children=ferries(sites["sea"])))
     if "railway" in sites:
         objects.append(obj("KeretaApi", children=railway(sites["railway"])))
-    write_json("scenes/drive/jobs.json", {"objects": objects})
+    return objects
+
+
+# The jobs' own test ground: flat land with a straight road that the railway loop crosses twice,
+# and a strait with a quay on either shore. The tests and the look of the jobs use it.
+TEST_SITES = {
+    "stops": [{"position": [-3.5, 0, -120], "heading": 0, "kerb": 3.0, "passengers": 3}],
+    "cargo": [{"position": [-3.5, 0, -160], "heading": 0, "load": "crates"},
+              {"position": [3.5, 0, 120], "heading": 180, "load": "sacks"},
+              {"position": [-3.5, 0, 150], "heading": 0, "load": "container"}],
+    "sea": {"deck": 0.0, "bend": 25.0, "piers": [
+        {"depart": {"end": [-15, 0, 200], "heading": 0}, "arrive": {"end": [15, 0, 200], "heading": 0}},
+        {"depart": {"end": [15, 0, 380], "heading": 180},
+         "arrive": {"end": [-15, 0, 380], "heading": 180}}]},
+    "railway": {"height": 0.0, "trainStart": 40.0,
+                "loop": None,  # a rounded rectangle, filled in below
+                "crossings": [{"at": [0, -60], "roadHeading": 0, "roadWidth": 7.0},
+                              {"at": [0, 60], "roadHeading": 0, "roadWidth": 7.0}]},
+}
+
+
+def rounded_rectangle(x0, z0, x1, z1, radius, step=5.0):
+    """A closed loop, anticlockwise seen from above, points about `step` apart."""
+    pts = []
+    corners = [(x1 - radius, z0 + radius, -90), (x1 - radius, z1 - radius, 0),
+               (x0 + radius, z1 - radius, 90), (x0 + radius, z0 + radius, 180)]
+    for cx, cz, a0 in corners:
+        for k in range(10):
+            a = math.radians(a0 + 9 * k)
+            pts.append([cx + radius * math.cos(a), cz + radius * math.sin(a)])
+    out = []
+    for a, b in zip(pts, pts[1:] + pts[:1]):
+        n = max(1, int(math.dist(a, b) // step))
+        out += [[a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n] for i in range(n)]
+    return [r(p, 2) for p in out]
+
+
+def test_ground():
+    land = [box("South", [600, 1, 400], (0, -0.5, 0), "grass", collider=True),
+            box("North", [600, 1, 200], (0, -0.5, 480), "grass", collider=True),
+            box("Road", [7.0, 0.04, 380], (0, 0.02, 0), "asphalt"),
+            box("Water", [600, 0.1, 180], (0, -1.2, 290), "water"),
+            box("Seabed", [600, 1, 180], (0, -8, 290), "sand", collider=True),
+            obj("Laut", (0, -4.6, 290), tag="Laut", components=[
+                {"type": "BoxCollider", "isTrigger": True, "size": [600, 6.6, 180]}])]
+    return land
+
+
+def test_scene():
+    sites = dict(TEST_SITES)
+    sites["railway"] = dict(sites["railway"], loop=rounded_rectangle(-150, -60, 150, 60, 30))
+    write_json("scenes/JobsTest.json", {"objects": [
+        obj("Sun", (0, 50, 0), (50, -30, 0), components=[
+            {"type": "Light", "lightType": "Directional", "intensity": 1.1}]),
+        *test_ground(), *jobs(sites)]})
 
 
 def job_button(oid, label, y, operation):
@@ -820,7 +913,8 @@ def main():
     crossing_lamps_controller()
     templates()
     hud()
-    scene(sites)
+    write_json("scenes/drive/jobs.json", {"objects": jobs(sites)})
+    test_scene()
 
 
 if __name__ == "__main__":
