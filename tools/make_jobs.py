@@ -3,7 +3,7 @@
 the railway with its train and level crossings, placed on the town's sites.
 
 Run from anywhere: python3 tools/make_jobs.py
-Reads  assets/jobs/sites.json          where each job goes (see SITES below)
+Reads  assets/scenes/drive/town_sites.json  the town's sites for the jobs (see from_town)
 Writes assets/jobs/mat/*.mat.json     the jobs' materials
        assets/jobs/tex/*.png          their pictures (sign, stripes, sleepers, corrugation)
        assets/jobs/*.json             templates: shelter, markers, loads, passengers, ferry,
@@ -340,16 +340,19 @@ def stop(site, seats, oid):
     """A stop: marker (child 0), passenger group (child 1), shelter. The passengers wait by the
     kerb facing the lane, each with its own seat number."""
     kerb = site.get("kerb", 3.2)
+    walk = site.get("kerbHeight", 0.0)
     group = []
     for k, seat in enumerate(seats):
         group.append({"template": "jobs/passenger_%d" % (seat % 5 + 1), "name": "Penumpang%d" % seat,
-                      "position": r([-kerb - 0.8 - 0.4 * (k % 2), 0, -1.5 + 1.1 * k]),
+                      "position": r([-kerb - 0.4 * (k % 2), walk, -1.5 + 1.1 * k]),
                       "rotation": [0, 90 + 12 * (k - 1), 0],
                       "override": {"WaypointMover": {"tempatDuduk": seat}}})
-    return obj("Halte%s" % oid, site["position"], (0, site["heading"], 0), children=[
+    return obj(site.get("name", "Halte%s" % oid), site["position"], (0, site["heading"], 0),
+               children=[
         {"template": "jobs/stop_marker", "name": "Tanda"},
         obj("Penumpang", children=group),
-        {"template": "jobs/shelter", "name": "Halte", "position": r([-kerb - 2.6, 0.12, 0])},
+        {"template": "jobs/shelter", "name": "Halte",
+         "position": r([-site.get("shelter", kerb + 2.6), walk, 0])},
     ])
 
 
@@ -410,7 +413,8 @@ def cargo_point(site, oid):
     """A pick-up point: marker (child 0), the waiting load (child 1) on a loading platform
     beside the bay, and the point's sign."""
     template = LOADS[site["load"]][0]
-    return obj("Muat%s" % oid, site["position"], (0, site["heading"], 0), children=[
+    return obj(site.get("name", "Muat%s" % oid), site["position"], (0, site["heading"], 0),
+               children=[
         {"template": "jobs/cargo_marker", "name": "Tanda"},
         {"template": template, "name": "Barang", "position": [-3.6, 0.6, 0.5]},
         box("Platform", [2.8, 0.6, 4.0], (-3.6, 0.3, 0.5), "concrete", collider=True),
@@ -641,7 +645,7 @@ def crossing(site, loop, height, index):
     (px, pz), track_heading = point_at(loop, s0)
     origin = [px, height, pz]
     road_heading = site["roadHeading"]
-    half = site["roadWidth"] / 2
+    half = site.get("roadOuterHalf", site["roadHalf"])  # the barriers span the shoulders too
     rel = road_heading - track_heading  # the road's direction in the crossing's own frame
 
     def on_track(ds):
@@ -664,8 +668,9 @@ def crossing(site, loop, height, index):
     # the whole road when down.
     barrier1 = barrier("Palang1", beside(6.0, -1, -half - 0.8), rel, boom, True)
     barrier2 = barrier("Palang2", beside(6.0, 1, half + 0.8), rel + 180, boom, False)
-    stops = [trigger("Berhenti", "LampuMerah", [boom + 1, 2.0, 1.0], across(9.0, side),
-                     (0, rel, 0)) for side in (-1, 1)]
+    # The traffic's red-light marker: across the whole road over the rails, reaching out past
+    # both barriers, so cars from either side wait behind them.
+    stops = [trigger("Berhenti", "LampuMerah", [boom + 1, 2.0, 14.0], (0, 0, 0), (0, rel, 0))]
     lenses = [flashing_lenses("Lampu", beside(7.5, -1, -half - 2.2), rel + 180),
               flashing_lenses("Lampu", beside(7.5, 1, half + 2.2), rel)]
     posts = [signal_post("Sinyal", beside(7.5, -1, -half - 2.2), rel + 180),
@@ -688,12 +693,15 @@ def railway(rail):
     height = rail["height"]
     total = polyline_length(loop, True)
     # the track: ballast with sleepers, two rails; the train's path every 5 m along it
-    pts3 = [[x, 0, z] for x, z in loop]
-    track = obj("Rel", children=[
-        strip("Balas", pts3, 3.2, "ballast", True, 1.5, height + 0.02),
-        strip("RelKiri", offset_loop(loop, -GAUGE / 2), 0.09, "rail", True, 0.1, height + RAIL_TOP),
-        strip("RelKanan", offset_loop(loop, GAUGE / 2), 0.09, "rail", True, 0.1, height + RAIL_TOP),
-    ])
+    parts = []
+    if rail.get("drawTrack", True):  # the town draws its own
+        pts3 = [[x, 0, z] for x, z in loop]
+        parts.append(obj("Rel", children=[
+            strip("Balas", pts3, 3.2, "ballast", True, 1.5, height + 0.02),
+            strip("RelKiri", offset_loop(loop, -GAUGE / 2), 0.09, "rail", True, 0.1,
+                  height + RAIL_TOP),
+            strip("RelKanan", offset_loop(loop, GAUGE / 2), 0.09, "rail", True, 0.1,
+                  height + RAIL_TOP)]))
     n = int(total // 5)
     route = path("railRoute", "JalurKA",
                  [[p[0], height + RAIL_TOP, p[1]] for p in
@@ -710,7 +718,7 @@ def railway(rail):
                       "override": {"WaypointMover": {"waypointsHolder": "#railRoute"}}})
         s -= length + 0.6
     crossings = [crossing(c, loop, height, i + 1) for i, c in enumerate(rail["crossings"])]
-    return [track, route, obj("KeretaApi", children=train)] + crossings
+    return parts + [route, obj("KeretaApi", children=train)] + crossings
 
 
 def offset_loop(loop, d):
@@ -726,6 +734,38 @@ def offset_loop(loop, d):
 
 
 # --- ferry crossing ---------------------------------------------------------------------------
+
+TERMINAL_DEPTH, TERMINAL_WIDTH, BERTH_OFFSET = 20.0, 32.0, 7.0
+
+
+def at(p, heading, v, deck):
+    return [a + b for a, b in zip([p[0], deck, p[2]], rotate_y(v, heading))]
+
+
+def terminal(pier, deck, index):
+    """The ferry terminal at a pier's head: a platform out over the water with two berths on its
+    seaward face, the departure berth to the right (seen looking out to sea) where a ferry lies
+    stern-to with its ramp, and the arrival berth to the left, whose plate meets the bow of a
+    ferry that has come in. Railings keep cars off its sides."""
+    head, out = pier["head"], pier["out"]
+    d, w = TERMINAL_DEPTH, TERMINAL_WIDTH
+    parts = [
+        box("Deck", [w, 1.0, d], (0, -0.5, d / 2), "concrete", collider=True),
+        box("RailL", [0.3, 1.0, d], (-w / 2 + 0.15, 0.5, d / 2), "white", collider=True),
+        box("RailR", [0.3, 1.0, d], (w / 2 - 0.15, 0.5, d / 2), "white", collider=True),
+        box("RailMid", [w - 2 * (BERTH_OFFSET + 4.2), 1.0, 0.3], (0, 0.5, d - 0.15), "white",
+            collider=True),
+        box("Plate", [FERRY_BEAM - 1.6, 0.2, 3.0], (-BERTH_OFFSET, -0.1, d + 1.0), "stripes_yb",
+            collider=True),
+        box("ArriveLine", [FERRY_BEAM - 1.6, 0.02, 0.3], (-BERTH_OFFSET, 0.01, d - 4.0),
+            "paint_yellow"),
+        cylinder("SignPole", 0.1, 3.2, (w / 2 - 1.2, 1.6, 4.0), "metal"),
+        box("Sign", [2.0, 0.7, 0.05], (w / 2 - 1.2, 3.1, 4.0), "kapal_sign"),
+    ]
+    parts += [cylinder("Column", 0.8, 8.0, (x, -4.5, z), "concrete")
+              for x in (-w / 2 + 1, 0, w / 2 - 1) for z in (3, d - 1)]
+    return obj("Terminal%d" % index, [head[0], deck, head[2]], (0, out, 0), children=parts)
+
 
 FERRY_REACH = 3.0  # the ferry's waypoint activation distance
 
@@ -746,26 +786,20 @@ def catmull_rom(points, spacing):
 
 
 def ferry_line(sea, index, depart, arrive):
-    """A ferry docked stern-to at `depart` (its ramp on the quay) and its path to `arrive`,
-    where its bow meets the quay's plate: straight out of the berth, a gentle curve across the
-    water, straight in, and "Hilang" at the end. The last waypoint lies the ferry's reach
-    beyond where it should stop, since it counts as reached from that far."""
-    d_end, d_head = depart["end"], depart["heading"]
-    a_end, a_head = arrive["end"], arrive["heading"]
+    """A ferry docked stern-to at the departure berth of `depart` and its path to the arrival
+    berth of `arrive`: straight out of the berth, a gentle curve bowed towards sea["bulge"],
+    straight in, and "Hilang" at the end. The last waypoint lies the ferry's reach beyond where
+    it should stop, since it counts as reached from that far."""
     deck = sea["deck"]
-    stern_gap = 0.3
-
-    def off(p, v, heading):
-        return [a + b for a, b in zip([p[0], deck, p[2]], rotate_y(v, heading))]
-    start = off(d_end, [0, 0, DECK_HALF + stern_gap], d_head)
-    stop = off(a_end, [0, 0, DECK_HALF + stern_gap], a_head)
-    out = off(start, [0, 0, 30], d_head)
-    inn = off(stop, [0, 0, 55], a_head)
-    across = heading_of(inn[0] - out[0], inn[2] - out[2])
-    bow = min(sea.get("bend", 25.0), 0.2 * math.dist(out, inn))
-    mid = [(a + b) / 2 for a, b in zip(out, inn)]
-    mid = [a + b for a, b in zip(mid, rotate_y([bow, 0, 0], across))]
-    beyond = off(stop, [0, 0, -FERRY_REACH], a_head)
+    berth = TERMINAL_DEPTH + DECK_HALF + 0.3
+    d_head, a_head = depart["out"], arrive["out"]
+    start = at(depart["head"], d_head, [BERTH_OFFSET, 0, berth], deck)
+    stop = at(arrive["head"], a_head, [-BERTH_OFFSET, 0, berth], deck)
+    out = at(start, d_head, [0, 0, 30], deck)
+    inn = at(stop, a_head, [0, 0, 55], deck)
+    bx, bz = sea["bulge"]
+    mid = [(out[0] + inn[0]) / 2 + bx, deck, (out[2] + inn[2]) / 2 + bz]
+    beyond = at(stop, a_head, [0, 0, -FERRY_REACH], deck)
     points = catmull_rom([start, out, mid, inn, stop], 12.0)[1:-1] + [beyond]
     route_id = "ferryRoute%d" % index
     return [
@@ -773,21 +807,13 @@ def ferry_line(sea, index, depart, arrive):
         {"template": "jobs/ferry", "name": "Kapal%d" % index, "position": r(start),
          "rotation": [0, round(d_head, 2), 0],
          "override": {"WaypointMover": {"waypointsHolder": "#" + route_id}}},
-        linkspan(a_end, a_head, deck),
     ]
 
 
-def linkspan(end, heading, deck):
-    """The plate at a quay's end that bridges onto the bow of a ferry that has come in."""
-    p = [end[0], deck, end[2]]
-    return obj("Jembatan", p, (0, heading, 0), children=[
-        box("Plate", [FERRY_BEAM - 1.6, 0.2, 3.0], (0, -0.1, 1.0), "stripes_yb", collider=True)])
-
-
 def ferries(sea):
-    south, north = sea["piers"]
-    return ferry_line(sea, 1, south["depart"], north["arrive"]) + \
-        ferry_line(sea, 2, north["depart"], south["arrive"])
+    a, b = sea["piers"]
+    return [terminal(a, sea["deck"], 1), terminal(b, sea["deck"], 2)] + \
+        ferry_line(sea, 1, a, b) + ferry_line(sea, 2, b, a)
 
 
 # --- the scene's include ----------------------------------------------------------------------
@@ -831,14 +857,12 @@ TEST_SITES = {
     "cargo": [{"position": [-3.5, 0, -160], "heading": 0, "load": "crates"},
               {"position": [3.5, 0, 120], "heading": 180, "load": "sacks"},
               {"position": [-3.5, 0, 150], "heading": 0, "load": "container"}],
-    "sea": {"deck": 0.0, "bend": 25.0, "piers": [
-        {"depart": {"end": [-15, 0, 200], "heading": 0}, "arrive": {"end": [15, 0, 200], "heading": 0}},
-        {"depart": {"end": [15, 0, 380], "heading": 180},
-         "arrive": {"end": [-15, 0, 380], "heading": 180}}]},
+    "sea": {"deck": 0.0, "bulge": [20.0, 0.0], "piers": [
+        {"head": [0, 0, 200], "out": 0}, {"head": [0, 0, 480], "out": 180}]},
     "railway": {"height": 0.0, "trainStart": 40.0,
                 "loop": None,  # a rounded rectangle, filled in below
-                "crossings": [{"at": [0, -60], "roadHeading": 0, "roadWidth": 7.0},
-                              {"at": [0, 60], "roadHeading": 0, "roadWidth": 7.0}]},
+                "crossings": [{"at": [0, -60], "roadHeading": 0, "roadHalf": 3.5},
+                              {"at": [0, 60], "roadHeading": 0, "roadHalf": 3.5}]},
 }
 
 
@@ -860,12 +884,12 @@ def rounded_rectangle(x0, z0, x1, z1, radius, step=5.0):
 
 def test_ground():
     land = [box("South", [600, 1, 400], (0, -0.5, 0), "grass", collider=True),
-            box("North", [600, 1, 200], (0, -0.5, 480), "grass", collider=True),
+            box("North", [600, 1, 200], (0, -0.5, 580), "grass", collider=True),
             box("Road", [7.0, 0.04, 380], (0, 0.02, 0), "asphalt"),
-            box("Water", [600, 0.1, 180], (0, -1.2, 290), "water"),
-            box("Seabed", [600, 1, 180], (0, -8, 290), "sand", collider=True),
-            obj("Laut", (0, -4.6, 290), tag="Laut", components=[
-                {"type": "BoxCollider", "isTrigger": True, "size": [600, 6.6, 180]}])]
+            box("Water", [600, 0.1, 280], (0, -1.2, 340), "water"),
+            box("Seabed", [600, 1, 280], (0, -8, 340), "sand", collider=True),
+            obj("Laut", (0, -4.6, 340), tag="Laut", components=[
+                {"type": "BoxCollider", "isTrigger": True, "size": [600, 6.0, 280]}])]
     return land
 
 
@@ -904,9 +928,43 @@ def hud():
                      job_button("ButtonKapal", "Sail", -160, "TombolKapalMaju")]}]})
 
 
+# How many wait at each of the town's stops, in its order: ten in all, one per seat.
+PASSENGERS = (3, 3, 2, 2)
+
+
+def from_town(town):
+    """The jobs' sites from the town's sites file (assets/scenes/drive/town_sites.json)."""
+    def flat(a, b):
+        return math.dist((a[0], a[2]), (b[0], b[2]))
+    stops = [{"name": t["name"], "position": t["stop"], "heading": t["heading"],
+              "kerb": flat(t["stop"], t["kerb"]), "kerbHeight": t["kerb"][1],
+              "shelter": flat(t["stop"], t["shelter"]), "passengers": n}
+             for t, n in zip(town["passenger_stops"], PASSENGERS)]
+    cargo = [{"name": t["name"], "load": t["load"], "position": t["pad"],
+              "heading": heading_of(t["pad"][0] - t["from_road"][0],
+                                    t["pad"][2] - t["from_road"][2])}
+             for t in town["cargo"]]
+    piers = [{"head": p["head"], "out": 90.0 if p["ferry_side"] == "east" else -90.0}
+             for p in town["sea"]["piers"]]
+    sea = {"deck": town["sea"]["piers"][0]["deck_top"], "bulge": [0.0, 45.0], "piers": piers}
+    rail = town["railway"]
+    railway = {"loop": [[x, z] for x, _, z in rail["loop"]],
+               "height": rail["rail_top"] - RAIL_TOP, "drawTrack": False, "trainStart": 40.0,
+               "crossings": [{"at": [c["at"][0], c["at"][2]], "roadHeading": c["road_heading"],
+                              "roadHalf": c["road_half_width"],
+                              "roadOuterHalf": c["road_outer_half_width"]}
+                             for c in rail["level_crossings"]]}
+    return {"stops": stops, "cargo": cargo, "sea": sea, "railway": railway}
+
+
 def main():
-    with open(os.path.join(JOBS, "sites.json")) as f:
-        sites = json.load(f)
+    town = os.path.join(ROOT, "scenes", "drive", "town_sites.json")
+    if os.path.exists(town):
+        with open(town) as f:
+            sites = from_town(json.load(f))
+    else:
+        with open(os.path.join(JOBS, "sites.json")) as f:
+            sites = json.load(f)
     pictures()
     materials()
     passengers()

@@ -119,9 +119,10 @@ TEST(FerryPaths, EachFerryEndsBowOnAtTheFarQuaysPlate) {
     jl::HeadlessRunner run(1.0f / 50);
     ASSERT_TRUE(run.LoadScene("JobsTest"));
     run.Step(1);
-    std::vector<jl::GameObject*> plates;
-    for (jl::GameObject* o : run.world().objects())
-        if (o->name() == "Jembatan") plates.push_back(o);
+    std::vector<jl::GameObject*> plates;  // each terminal's arrival plate
+    for (const char* terminal : {"Terminal1", "Terminal2"})
+        if (jl::Transform* p = Named(terminal)->transform().Find("Plate"))
+            plates.push_back(&p->gameObject());
     ASSERT_EQ(plates.size(), 2u);
     for (const char* name : {"Kapal1", "Kapal2"}) {
         SCOPED_TRACE(name);
@@ -140,9 +141,9 @@ TEST(FerryPaths, EachFerryEndsBowOnAtTheFarQuaysPlate) {
                 plate = p;
         const jl::Vec3 local = plate->transform().InverseTransformPoint(bow);
         EXPECT_NEAR(local.x, 0, 0.8f) << "centred on the plate";
-        EXPECT_GT(local.z, -0.5f) << "the bow reaches the plate";
-        EXPECT_LT(local.z, 2.5f) << "and the plate reaches the bow";
-        EXPECT_NEAR(local.y, 0, 0.05f) << "deck and quay level";
+        EXPECT_GT(local.z, -1.5f) << "the bow is under the plate (3 m long)";
+        EXPECT_LT(local.z, 1.5f);
+        EXPECT_NEAR(local.y, 0.1f, 0.05f) << "the deck level with the plate's top";
         const float facing = jl::Dot(f.forward(), -plate->transform().forward());
         EXPECT_GT(facing, std::cos(3.0f * 3.14159265f / 180)) << "straight on";
     }
