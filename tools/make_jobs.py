@@ -416,8 +416,8 @@ def cargo_point(site, oid):
     return obj(site.get("name", "Muat%s" % oid), site["position"], (0, site["heading"], 0),
                children=[
         {"template": "jobs/cargo_marker", "name": "Tanda"},
-        {"template": template, "name": "Barang", "position": [-3.6, 0.6, 0.5]},
-        box("Platform", [2.8, 0.6, 4.0], (-3.6, 0.3, 0.5), "concrete", collider=True),
+        {"template": template, "name": "Barang", "position": [-4.6, 0.6, 0.5]},
+        box("Platform", [2.8, 0.6, 4.0], (-4.6, 0.3, 0.5), "concrete", collider=True),
         cylinder("SignPole", 0.08, 2.8, (-2.3, 1.4, 4.8), "metal"),
         box("Sign", [1.3, 0.36, 0.04], (-2.3, 2.7, 4.8), "muat"),
     ])
@@ -949,7 +949,7 @@ def from_town(town):
     sea = {"deck": town["sea"]["piers"][0]["deck_top"], "bulge": [0.0, 45.0], "piers": piers}
     rail = town["railway"]
     railway = {"loop": [[x, z] for x, _, z in rail["loop"]],
-               "height": rail["rail_top"] - RAIL_TOP, "drawTrack": False, "trainStart": 40.0,
+               "height": rail["rail_top"] - RAIL_TOP, "drawTrack": False, "trainStart": 200.0,
                "crossings": [{"at": [c["at"][0], c["at"][2]], "roadHeading": c["road_heading"],
                               "roadHalf": c["road_half_width"],
                               "roadOuterHalf": c["road_outer_half_width"]}
@@ -958,13 +958,8 @@ def from_town(town):
 
 
 def main():
-    town = os.path.join(ROOT, "scenes", "drive", "town_sites.json")
-    if os.path.exists(town):
-        with open(town) as f:
-            sites = from_town(json.load(f))
-    else:
-        with open(os.path.join(JOBS, "sites.json")) as f:
-            sites = json.load(f)
+    with open(os.path.join(ROOT, "scenes", "drive", "town_sites.json")) as f:
+        sites = from_town(json.load(f))
     pictures()
     materials()
     passengers()

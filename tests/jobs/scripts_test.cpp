@@ -74,6 +74,8 @@ private:
         const jl::Vec3 p = v->transform().position();
         const jl::Vec3 e = v->transform().eulerAngles();
         const GameManager& g = *gm();
+        if (jl::GameObject* h = Named("HalteCincin"))
+            std::printf("marker y %.2f ", h->transform().GetChild(0)->position().y);
 
         std::printf("frame %4lld  pos %8.2f %6.2f %8.2f  yaw %6.1f  speed %5.1f  %s%s%s%s%s\n",
                     static_cast<long long>(frame), p.x, p.y, p.z, e.y,
@@ -98,7 +100,7 @@ TEST(JobScripts, DriveToAStopAndTakeThePassengersByTouch) {
     for (const Case c : {Case{"passengers.txt", 0, false}, Case{"passengers_bus.txt", 4, true}}) {
         SCOPED_TRACE(c.script);
         ScriptRun s(c.script, c.carId);
-        jl::GameObject* stop = Named("HalteA");
+        jl::GameObject* stop = Named("HalteCincin");
         ASSERT_TRUE(stop);
         jl::Transform* group = stop->transform().Find("Penumpang");
         ASSERT_TRUE(group);
@@ -142,4 +144,24 @@ TEST(JobScripts, TheJobButtonsAreFreeToTouchWhereTheScriptsTouchThem) {
         EXPECT_TRUE(top && top->transform().IsChildOf(button->transform()))
             << b.name << " is covered by " << (top ? top->name() : "nothing");
     }
+}
+
+// From the spawn point to the first pick-up point in the pick-up: north up the ring road, west
+// along the harbour road over the level crossing (waiting while the train passes) and onto the
+// warehouse's pad; the load button touched: the crates ride on the bed in place of the tyre and
+// jerrycans the pick-up started with.
+TEST(JobScripts, LoadCargoAtTheWarehouseByTouch) {
+    ScriptRun s("cargo.txt", 2);
+    jl::GameObject* point = Named("GudangPeti");
+    ASSERT_TRUE(point);
+    jl::GameObject* crates = &point->transform().GetChild(1)->gameObject();
+    s.Play();
+    GameManager* gm = s.gm();
+    ASSERT_TRUE(gm && gm->player);
+    const auto* sensor = gm->player->GetComponent<PickupManager>();
+    const jl::Transform& load = sensor->pickupPoint->transform();
+    ASSERT_EQ(load.childCount(), 1) << "one cargo carried";
+    EXPECT_EQ(&load.GetChild(0)->gameObject(), crates);
+    EXPECT_NEAR(jl::Distance(crates->transform().localPosition(), jl::Vec3(0)), 0, 1e-4f);
+    EXPECT_FALSE(gm->ButtonPickup->activeSelf()) << "the point has served";
 }
