@@ -461,12 +461,13 @@ def ferry():
     ramp = obj("Pintu", (0, 0, -DECK_HALF), (-75, 180, 0), components=[
         {"type": "Animator", "controller": "anim/ramp"}], children=[
         box("Plate", [lane, 0.22, 5.0], (0, -0.11, 2.5), "stripes_yb", collider=True)])
-    door_marker = trigger("TandaPintu", "PintuKapal", [lane, 3, 4.0], (0, 0, -DECK_HALF - 8.5),
+    # The door's zone: 8 m of quay before the ramp's footprint, a stop line at its end.
+    door_marker = trigger("TandaPintu", "PintuKapal", [lane, 3, 8.0], (0, 0, -DECK_HALF - 9.0),
                           children=[
-        box("StopLine", [lane, 0.02, 0.4], (0, 0.01, 1.8), "paint_white"),
-        box("Box", [lane - 0.6, 0.02, 0.15], (0, 0.01, -1.8), "paint_yellow"),
-        cylinder("SignPole", 0.08, 2.6, (lane / 2 + 0.6, 1.3, 1.8), "metal"),
-        box("Sign", [1.2, 0.5, 0.04], (lane / 2 + 0.6, 2.7, 1.8), "kapal_sign", rot=(0, 180, 0))])
+        box("StopLine", [lane, 0.02, 0.4], (0, 0.01, 3.8), "paint_white"),
+        box("Box", [lane - 0.6, 0.02, 0.15], (0, 0.01, -3.8), "paint_yellow"),
+        cylinder("SignPole", 0.08, 2.6, (lane / 2 + 0.6, 1.3, 3.8), "metal"),
+        box("Sign", [1.2, 0.5, 0.04], (lane / 2 + 0.6, 2.7, 3.8), "kapal_sign", rot=(0, 180, 0))])
     door_group = obj("PintuKapal", children=[door_marker, ramp])
     closing = trigger("Hambatan", "Hambatan", [lane, 3, 1.5], (0, 0, -DECK_HALF + 13.0))
     sail_z = DECK_HALF - 6.5
@@ -753,7 +754,7 @@ def terminal(pier, deck, index):
         box("Deck", [w, 1.0, d], (0, -0.5, d / 2), "concrete", collider=True),
         box("RailL", [0.3, 1.0, d], (-w / 2 + 0.15, 0.5, d / 2), "white", collider=True),
         box("RailR", [0.3, 1.0, d], (w / 2 - 0.15, 0.5, d / 2), "white", collider=True),
-        box("RailMid", [w - 2 * (BERTH_OFFSET + 4.2), 1.0, 0.3], (0, 0.5, d - 0.15), "white",
+        box("RailMid", [2 * BERTH_OFFSET - FERRY_BEAM, 1.0, 0.3], (0, 0.5, d - 0.15), "white",
             collider=True),
         box("Plate", [FERRY_BEAM - 1.6, 0.2, 3.0], (-BERTH_OFFSET, -0.1, d + 1.0), "stripes_yb",
             collider=True),
@@ -800,7 +801,9 @@ def ferry_line(sea, index, depart, arrive):
     bx, bz = sea["bulge"]
     mid = [(out[0] + inn[0]) / 2 + bx, deck, (out[2] + inn[2]) / 2 + bz]
     beyond = at(stop, a_head, [0, 0, -FERRY_REACH], deck)
-    points = catmull_rom([start, out, mid, inn, stop], 12.0)[1:-1] + [beyond]
+    # Straight in along the berth's line, waypoint by waypoint, so the ferry comes in on it.
+    approach = [at(stop, a_head, [0, 0, 55 - 55 * k / 7], deck) for k in range(1, 7)]
+    points = catmull_rom([start, out, mid, inn], 12.0)[1:] + approach + [beyond]
     route_id = "ferryRoute%d" % index
     return [
         path(route_id, "JalurKapal%d" % index, points, "Hilang"),

@@ -74,8 +74,6 @@ private:
         const jl::Vec3 p = v->transform().position();
         const jl::Vec3 e = v->transform().eulerAngles();
         const GameManager& g = *gm();
-        if (jl::GameObject* h = Named("HalteCincin"))
-            std::printf("marker y %.2f ", h->transform().GetChild(0)->position().y);
 
         std::printf("frame %4lld  pos %8.2f %6.2f %8.2f  yaw %6.1f  speed %5.1f  %s%s%s%s%s\n",
                     static_cast<long long>(frame), p.x, p.y, p.z, e.y,
@@ -164,4 +162,20 @@ TEST(JobScripts, LoadCargoAtTheWarehouseByTouch) {
     EXPECT_EQ(&load.GetChild(0)->gameObject(), crates);
     EXPECT_NEAR(jl::Distance(crates->transform().localPosition(), jl::Vec3(0)), 0, 1e-4f);
     EXPECT_FALSE(gm->ButtonPickup->activeSelf()) << "the point has served";
+}
+
+// From the spawn point to the ferry and across the bay: north to the harbour, east along the
+// west pier to the ferry terminal, the open-door button at the ramp, aboard, the sail button at
+// the bow, across with the car on the deck, and off over the bow at the east pier.
+TEST(JobScripts, CrossTheBayOnTheFerry) {
+    ScriptRun s("ferry.txt", 0);
+    s.Play();
+    GameManager* gm = s.gm();
+    ASSERT_TRUE(gm && gm->player);
+    jl::GameObject* ferry = Named("Kapal1");
+    ASSERT_TRUE(ferry);
+    EXPECT_EQ(ferry->GetComponent<WaypointMover>()->currentWaypoint, -1) << "it crossed";
+    EXPECT_EQ(gm->player->transform().parent(), nullptr) << "let go at the far side";
+    EXPECT_FALSE(gm->Laut) << "not in the sea";
+    EXPECT_GT(gm->player->transform().position().x, 195) << "off the ferry, on the east pier";
 }
