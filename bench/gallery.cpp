@@ -4,8 +4,9 @@
 // for a picture: worst_frame_ms is the longest frame from the one after opening until the last
 // thumbnail is on screen (the goal is 50 ms at most), open_frame_ms the frame that first shows
 // the window (its texts are laid out and drawn then, folder or not), fill_ms how long the grid
-// took to fill. GalleryEmpty gives the same window's frames on an empty folder: what the
-// machine gives a frame at the moment (a loaded machine shows in both).
+// took to fill. The *_cpu_ms figures are the main thread's own work in the worst frame (the wall
+// time adds Mesa's rendering threads, which a busy machine starves). GalleryEmpty gives the same
+// window's frames on an empty folder: what the machine gives a frame at the moment.
 #include "platform/gallery.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "../tests/support/picture_folder.h"
 #include "engine/engine.h"
@@ -47,6 +49,12 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double ThreadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // An offscreen engine with the gallery's window, its font loaded (the menu has drawn text
 // before the gallery opens).
 class GalleryWindow {
@@ -64,12 +72,16 @@ public:
         window.gameObject().SetActive(false);
         m_engine.Frame(1.0f / 60);
     }
-    // One frame drawn to the end, in milliseconds.
-    double Frame() {
+    struct Cost {
+        double wall = 0;  // the frame drawn to its end, milliseconds
+        double cpu = 0;   // of that, the main thread's own work
+    };
+    Cost Frame() {
         const Clock::time_point begin = Clock::now();
+        const double cpu = ThreadCpuMs();
         m_engine.Frame(1.0f / 60);
         glFinish();
-        return Ms(Clock::now() - begin);
+        return {Ms(Clock::now() - begin), ThreadCpuMs() - cpu};
     }
     GalleryPicker* picker = nullptr;  // null without a GL context
 
@@ -95,25 +107,26 @@ void GalleryFill(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    double worst = 0, open = 0, fill = 0;
+    GalleryWindow::Cost worst, open;
+    double fill = 0;
     int frames = 0, thumbnails = 0;
     for (auto _ : state) {
         const Clock::time_point opened = Clock::now();
         picker->Open([](GalleryPicture&) {}, folder.path);
         for (int frame = 0; frame == 0 || picker->busy(); ++frame, ++frames) {
-            const double ms = gallery.Frame();
-            if (frame == 0)
-                open = std::max(open, ms);
-            else
-                worst = std::max(worst, ms);
+            const GalleryWindow::Cost c = gallery.Frame();
+            GalleryWindow::Cost& kept = frame == 0 ? open : worst;
+            kept = {std::max(kept.wall, c.wall), std::max(kept.cpu, c.cpu)};
         }
         fill = Ms(Clock::now() - opened);
         thumbnails = picker->thumbnails();
         picker->Close();
         gallery.Frame();
     }
-    state.counters["worst_frame_ms"] = worst;
-    state.counters["open_frame_ms"] = open;
+    state.counters["worst_frame_ms"] = worst.wall;
+    state.counters["worst_cpu_ms"] = worst.cpu;
+    state.counters["open_frame_ms"] = open.wall;
+    state.counters["open_cpu_ms"] = open.cpu;
     state.counters["fill_ms"] = fill;
     state.counters["frames"] = frames / double(state.iterations());
     state.counters["thumbnails"] = thumbnails;
@@ -128,9 +141,9 @@ void GalleryEmpty(benchmark::State& state) {
         return;
     }
     gallery.picker->Open([](GalleryPicture&) {}, empty);
-    const double open = gallery.Frame();
+    const double open = gallery.Frame().wall;
     double worst = 0;
-    for (auto _ : state) worst = std::max(worst, gallery.Frame());
+    for (auto _ : state) worst = std::max(worst, gallery.Frame().wall);
     state.counters["worst_frame_ms"] = worst;
     state.counters["open_frame_ms"] = open;
 }
