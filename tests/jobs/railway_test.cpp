@@ -93,8 +93,9 @@ TEST(Railway, BarriersAreDownWhileTheTrainIsOnTheRoadAndTheBellRingsOnlyWhileClo
                 EXPECT_GT(now - closedAt[i], 2.5f)
                     << "crossing " << i + 1 << ": the barriers came down (2.5 s) before the train";
             }
-            if (!closed && wasClosed[i])
+            if (!closed && wasClosed[i]) {
                 EXPECT_FALSE(onRoad) << "crossing " << i + 1 << " opened under the train";
+            }
             if (onRoad) {
                 EXPECT_TRUE(closed && c.down()) << "crossing " << i + 1 << " at " << now;
                 EXPECT_TRUE(c.blocker->activeSelf());
