@@ -2,6 +2,7 @@
 // the real engine with the headless runner.
 #pragma once
 
+#include "support/process_state.h"
 #include "support/scene_text.h"
 
 #include <gtest/gtest.h>
@@ -149,11 +150,7 @@ inline std::string HudFields() {
 
 // Class-level state of the game that tests in one process must not carry over.
 inline void ResetGameState() {
-    GameInput::accelAmount = GameInput::steerAmount = 0;
-    GameInput::brakeAmount = GameInput::handbrakeAmount = 0;
-    Setir::wheelAngle = 0;
-    GameManager::LampuOn = false;
-    Keuangan::currency = 0;
+    jl::test::FreshProcessState();
     jl::Adverts::SetMode(jl::AdvertMode::Instant);
 }
 
