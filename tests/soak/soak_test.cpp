@@ -175,11 +175,14 @@ namespace {
 constexpr int kKeys = 50;
 
 // The child: from the counter it finds on, writes counter n and key n % kKeys = n in one save
-// each, reporting every n whose save returned (committed) through the pipe, until killed.
-[[noreturn]] void WriteForever(const std::string& path, int report) {
+// each, reports every n whose save returned (committed) through `report` and waits for the go
+// of `go` before the next, until it is killed.
+[[noreturn]] void WriteForever(const std::string& path, int report, int go) {
     jl::SetLogConsoleEnabled(false);
     jl::Prefs::Open(path);
     for (int n = jl::Prefs::GetInt("Counter") + 1;; ++n) {
+        char token = 0;
+        if (read(go, &token, 1) != 1) _exit(5);
         jl::Prefs::SetInt("Counter", n);
         jl::Prefs::SetString("Key" + std::to_string(n % kKeys), std::to_string(n));
         if (!jl::Prefs::Save()) _exit(3);
@@ -211,32 +214,42 @@ TEST(SoakStore, KillNineDuringWritesLosesNothingCommitted) {
     std::mt19937 rng(1000);
     int kills = 0, committed = 0, last = 0;
     while (kills < 1000 || committed < 10'000) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        int reports[2], go[2];
+        ASSERT_EQ(pipe(reports), 0);
+        ASSERT_EQ(pipe(go), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            close(fds[0]);
-            WriteForever(path, fds[1]);
+            close(reports[0]);
+            close(go[1]);
+            WriteForever(path, reports[1], go[0]);
         }
-        close(fds[1]);
-        // A random moment: after 0 to 15 commits, then 0 to 60 µs more into the next writes.
-        const int commits = static_cast<int>(rng() % 16);
+        close(reports[1]);
+        close(go[0]);
+        // A random moment: 0 to 18 writes, then 0 to 40 µs into the next one (spun, not slept:
+        // a sleep lasts as long as the scheduler likes).
+        const int writes = static_cast<int>(rng() % 19);
         int n = 0;
-        for (int seen = 0; seen < commits && read(fds[0], &n, sizeof n) == sizeof n; ++seen) {
+        for (int i = 0; i <= writes; ++i) {
+            ASSERT_EQ(write(go[1], "w", 1), 1);
+            if (i == writes) break;
+            ASSERT_EQ(read(reports[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
             last = n;
             ++committed;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 40);
+        while (std::chrono::steady_clock::now() < until) {
+        }
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
-        while (read(fds[0], &n, sizeof n) == sizeof n) {  // commits reported before the kill
+        if (read(reports[0], &n, sizeof n) == sizeof n) {  // the last write, if it was committed
             last = n;
             ++committed;
         }
-        close(fds[0]);
+        close(reports[0]);
+        close(go[1]);
         ++kills;
 
         ASSERT_EQ(IntegrityCheck(path), "ok") << "after kill " << kills;
@@ -258,8 +271,8 @@ TEST(SoakStore, KillNineDuringWritesLosesNothingCommitted) {
         EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u)
             << "a store was moved aside: " << entry.path();
     }
-    std::printf("[soak] store: %d kills survived, %d commits reported, all kept; last %d\n", kills,
-                committed, last);
+    std::printf("[soak] store: %d kills survived during %d committed writes, none lost\n", kills,
+                committed);
 }
 
 // --- the advert thread ------------------------------------------------------------------------
