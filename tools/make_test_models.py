@@ -4,7 +4,7 @@
 Seen from the front (a camera at -Z looking along +Z): a red box on the right (x 1.5), a blue
 box on the left (x -2) with a green box above and right of it (a child node, at -1, 1), and in
 the middle a white quad facing the camera that only has a front, with a small red box under it
-(the node "Middle" has two primitives). Run: python3 tools/make_test_models.py
+(the node "Middle" has two primitives). "RightBox@1" is the right box's far-away version. Run: python3 tools/make_test_models.py
 """
 import os
 import sys
@@ -32,6 +32,8 @@ def main():
     quad = Mesh().face([(-0.4, -0.4, 0), (-0.4, 0.4, 0), (0.4, 0.4, 0), (0.4, -0.4, 0)], (0, 0, -1))
     two = Mesh().box((0, -0.9, 0), (0.3, 0.3, 0.3))
     m.node("Middle", m.mesh("Middle", [(quad, white), (two, red)]))
+    # The far-away version of the right box: a mesh no node places.
+    m.mesh("RightBox@1", [(Mesh().box((0, 0, 0), (1, 1, 1)), red)])
     os.makedirs(ROOT, exist_ok=True)
     m.write(os.path.join(ROOT, "sides.glb"))
 

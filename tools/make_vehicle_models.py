@@ -52,12 +52,18 @@ class Dims:
         r = self.wheels[0][2]
         self.sill = sill if sill is not None else self.wheels[0][1] - r * 0.35
         self.length = front - rear
+        self.coarse = False  # build the far-away version: fewer points, no cabin inside
 
     def arches(self, extra=0.07):
         return [(z, y - 0.02, r + extra) for z, y, r in self.wheels]
 
 
 # --- styles: the body lines of each kind ----------------------------------------------------
+
+def coarse(body, d):
+    body.coarse = d.coarse
+    return body
+
 
 def car(d, kind):
     """Saloon, hatchback, coupé and SUV lines from the overall size."""
@@ -79,10 +85,11 @@ def car(d, kind):
             (r, deck - 0.04)]
     roof = [(cowl, belt_h), (roof_front, top - 0.02), (roof_rear, top - 0.02), (glass_foot, deck)]
     b_pillar = (roof_front + roof_rear) / 2 + (0.05 if kind != "coupe" else 0.5)
-    return vs.Body(f, r, d.width, d.sill, belt, roof, d.arches(), plan=0.28,
-                   tumble=0.14 if kind != "suv" else 0.1, pillars=[b_pillar] if kind != "coupe" else [],
-                   windows=(cowl - 0.02, glass_foot + 0.02) if kind in ("hatch", "suv") else None,
-                   roof_round=0.12, sill_round=0.1, shoulder=0.07)
+    return coarse(vs.Body(f, r, d.width, d.sill, belt, roof, d.arches(), plan=0.28,
+                          tumble=0.14 if kind != "suv" else 0.1,
+                          pillars=[b_pillar] if kind != "coupe" else [],
+                          windows=(cowl - 0.02, glass_foot + 0.02) if kind in ("hatch", "suv") else None,
+                          roof_round=0.12, sill_round=0.1, shoulder=0.07), d)
 
 
 def pickup(d):
@@ -95,8 +102,8 @@ def pickup(d):
             (cab_back - 0.02, belt_h - 0.45), (r, belt_h - 0.45)]
     roof = [(cowl, belt_h), (cowl - 0.45, top - 0.02), (cab_back + 0.05, top - 0.02),
             (cab_back, belt_h + 0.02)]
-    return vs.Body(f, r, d.width, d.sill, belt, roof, d.arches(), plan=0.22, tumble=0.08,
-                   windows=(cowl - 0.02, cab_back + 0.02), roof_round=0.1), belt_h, cab_back
+    return coarse(vs.Body(f, r, d.width, d.sill, belt, roof, d.arches(), plan=0.22, tumble=0.08,
+                          windows=(cowl - 0.02, cab_back + 0.02), roof_round=0.1), d), belt_h, cab_back
 
 
 def one_box(d, nose_len, face_top, pillars, rear_glass=True, plan=0.22, bonnet=None):
@@ -116,9 +123,9 @@ def one_box(d, nose_len, face_top, pillars, rear_glass=True, plan=0.22, bonnet=N
         windows = (f - 0.1, r + 0.25)
         face = (belt_h + 0.08, face_top)
     back = (belt_h + 0.35, top - 0.2) if rear_glass else None
-    return vs.Body(f, r, d.width, d.sill, belt, roof, d.arches(), plan=plan, tumble=0.04,
-                   face_glass=face, rear_glass=back, pillars=pillars, windows=windows,
-                   roof_round=0.16, sill_round=0.08, shoulder=0.04, face_bulge=0.02)
+    return coarse(vs.Body(f, r, d.width, d.sill, belt, roof, d.arches(), plan=plan, tumble=0.04,
+                          face_glass=face, rear_glass=back, pillars=pillars, windows=windows,
+                          roof_round=0.16, sill_round=0.08, shoulder=0.04, face_bulge=0.02), d)
 
 
 def cab_over(d, cab_rear, top):
@@ -128,9 +135,9 @@ def cab_over(d, cab_rear, top):
     belt = [(f, belt_h), (cab_rear, belt_h)]
     roof = [(f, top), (cab_rear, top)]
     arches = [a for a in d.arches(0.08) if a[0] > cab_rear]
-    return vs.Body(f, cab_rear, d.width, d.sill, belt, roof, arches, plan=0.18, tumble=0.05,
-                   face_glass=(belt_h + 0.06, top - 0.18), windows=(f - 0.15, f - 1.1),
-                   roof_round=0.14, shoulder=0.05, face_bulge=0.02)
+    return coarse(vs.Body(f, cab_rear, d.width, d.sill, belt, roof, arches, plan=0.18, tumble=0.05,
+                          face_glass=(belt_h + 0.06, top - 0.18), windows=(f - 0.15, f - 1.1),
+                          roof_round=0.14, shoulder=0.05, face_bulge=0.02), d)
 
 
 # --- parts on a body -----------------------------------------------------------------------
@@ -213,8 +220,8 @@ def dashboard(parts, body, z_front, y, half):
 
 def wheels(parts, d, width):
     r = d.wheels[0][2]
-    vs.tyre(mesh_of(parts, "Tyre", "Tyre"), r, width, sides=16)
-    vs.rim(mesh_of(parts, "Rim", "Rim"), r * 0.6, width * 0.9, sides=12)
+    vs.tyre(mesh_of(parts, "Tyre", "Tyre"), r, width, sides=8 if d.coarse else 16)
+    vs.rim(mesh_of(parts, "Rim", "Rim"), r * 0.6, width * 0.9, sides=6 if d.coarse else 12)
 
 
 def uv_box(body, top):
@@ -228,7 +235,7 @@ def car_model(d, kind, player, doors=()):
     body = car(d, kind)
     body.doors = list(doors)
     parts = {}
-    body.build(parts, uv_box(body, d.top), lining=player)
+    body.build(parts, uv_box(body, d.top), lining=player and not d.coarse)
     belt_f = body.belt_at(body.front)
     front_parts(parts, body, d, belt_f - 0.1, 0.34, 0.13, player)
     rear_parts(parts, body, d, body.belt_at(body.rear) - 0.12, 0.3, 0.12, player,
@@ -236,7 +243,7 @@ def car_model(d, kind, player, doors=()):
                body.belt_at(body.rear) + 0.02)
     bumpers(parts, body, d, body.sill + 0.12, 0.22, player)
     mirrors(parts, body, body.roof[0][0] - 0.12, body.roof[0][1] + 0.1)
-    if player:
+    if player and not d.coarse:
         cowl = body.roof[0][0]
         seats(parts, body, [cowl - 0.95, cowl - 1.75] if d.length > 4 or kind == "suv" else
               [cowl - 0.9, cowl - 1.6], body.sill + 0.05, d.width / 2 - 0.12)
@@ -248,7 +255,7 @@ def pickup_model(d, player, doors=()):
     body, belt_h, cab_back = pickup(d)
     body.doors = list(doors)
     parts = {}
-    body.build(parts, uv_box(body, d.top), lining=player)
+    body.build(parts, uv_box(body, d.top), lining=player and not d.coarse)
     paint = mesh_of(parts, "Shell", "Paint")
     bed_top = belt_h + 0.05
     floor = body.belt_at(body.rear)
@@ -265,7 +272,7 @@ def pickup_model(d, player, doors=()):
     rear_parts(parts, body, d, bed_top - 0.16, 0.12, 0.28, player, third_y=d.top - 0.06)
     bumpers(parts, body, d, body.sill + 0.1, 0.24, player)
     mirrors(parts, body, body.roof[0][0] - 0.15, body.roof[0][1] + 0.15)
-    if player:
+    if player and not d.coarse:
         cowl = body.roof[0][0]
         seats(parts, body, [cowl - 0.95], body.sill + 0.1, d.width / 2 - 0.14)
         dashboard(parts, body, cowl, belt_h - 0.08, d.width / 2 - 0.14)
@@ -283,7 +290,7 @@ def van_model(d, player, doors=(), nose=0.45, bus=False):
         body = one_box(d, nose, top, pillars)
     body.doors = list(doors)
     parts = {}
-    body.build(parts, uv_box(body, top), lining=player)
+    body.build(parts, uv_box(body, top), lining=player and not d.coarse)
     belt_f = body.belt_at(body.front)
     lamp_y = belt_f - 0.2 if not bus else body.sill + 0.5
     front_parts(parts, body, d, lamp_y, 0.36 if bus else 0.3, 0.16 if bus else 0.14, player)
@@ -291,7 +298,7 @@ def van_model(d, player, doors=(), nose=0.45, bus=False):
                third_y=top - 0.12)
     bumpers(parts, body, d, body.sill + 0.1, 0.26 if bus else 0.22, player)
     mirrors(parts, body, body.front - (0.2 if bus else nose + 0.05), belt_f + (0.6 if bus else 0.15))
-    if player:
+    if player and not d.coarse:
         z0 = body.front - (1.4 if bus else nose + 0.75)
         rows = [z0 - 0.85 * i for i in range(int((d.length - (2.6 if bus else 1.4)) / 0.85))]
         seats(parts, body, rows, body.sill + (0.4 if bus else 0.1), d.width / 2 - 0.15)
@@ -309,7 +316,7 @@ def lorry_model(d, player, kind, doors=(), cab_len=1.9):
     body = cab_over(d, cab_rear, d.top if kind == "flatbed" else min(d.top, 2.9))
     body.doors = list(doors)
     parts = {}
-    body.build(parts, uv_box(body, body.roof[0][1]), lining=player)
+    body.build(parts, uv_box(body, body.roof[0][1]), lining=player and not d.coarse)
     belt_f = body.belt_at(body.front)
     front_parts(parts, body, d, body.sill + 0.35, 0.3, 0.16, player)
     trim = mesh_of(parts, "Shell", "Trim")
@@ -363,7 +370,7 @@ def lorry_model(d, player, kind, doors=(), cab_len=1.9):
             m.positions = [(p[0], p[1], p[2] - (body.rear - rear_z)) for p in m.positions]
     plate = parts["Shell"]["Trim"]
     mirrors(parts, body, body.front - 0.25, body.belt_at(body.front) + 0.45)
-    if player:
+    if player and not d.coarse:
         seats(parts, body, [body.front - 1.05], body.sill + 0.25, d.width / 2 - 0.18)
         dashboard(parts, body, body.front - 0.05, belt_f - 0.05, d.width / 2 - 0.18)
     return parts
@@ -403,7 +410,17 @@ def motorbike_model(d):
 
 # --- writing -------------------------------------------------------------------------------
 
-def write(parts, path, paint):
+def with_coarse(build, d):
+    """The model's parts, and the far-away version of each big one (lamps and small parts need
+    none: far away they are too small to be drawn)."""
+    parts = build()
+    d.coarse = True
+    far = {p: mats for p, mats in build().items() if not p.startswith(("Lampu", "Lamp"))}
+    d.coarse = False
+    return parts, far
+
+
+def write(parts, path, paint, far=None):
     m = Glb()
     mats = {}
 
@@ -421,10 +438,18 @@ def write(parts, path, paint):
                  if mesh.indices]
         if prims:
             m.node(part, m.mesh(part, prims))
+    # Far-away versions are meshes of their own, "Part@1", placed by no node: the game draws
+    # them in place of "Part" beyond the detail distance of the "Graphic" level.
+    for part in sorted(far or {}):
+        prims = [(mesh, material(mat)) for mat, mesh in sorted(far[part].items()) if mesh.indices]
+        if prims and part in parts:
+            m.mesh(part + "@1", prims)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     m.write(path)
     tris = sum(len(mesh.indices) // 3 for p in parts.values() for mesh in p.values())
-    print("%s: %d parts, %d triangles" % (os.path.relpath(path, ROOT), len(parts), tris))
+    far_tris = sum(len(mesh.indices) // 3 for p in (far or {}).values() for mesh in p.values())
+    print("%s: %d parts, %d triangles (%d far away)" % (os.path.relpath(path, ROOT), len(parts),
+                                                        tris, far_tris))
 
 
 def garage_tables():
@@ -463,17 +488,18 @@ def player_models():
         d = Dims(fr["front"], fr["rear"], fr["width"], top, wheels_)
         doors = door_cuts(kind, d.sill - 0.05, top + 0.05)
         if name in ("Hatchback", "Sedan"):
-            parts = car_model(d, "hatch" if name == "Hatchback" else "sedan", True, doors)
+            build = lambda: car_model(d, "hatch" if name == "Hatchback" else "sedan", True, doors)
         elif name == "PickUp":
-            parts = pickup_model(d, True, doors)
+            build = lambda: pickup_model(d, True, doors)
         elif name == "Minibus":
-            parts = van_model(d, True, doors, nose=0.45)
+            build = lambda: van_model(d, True, doors, nose=0.45)
         elif name == "Bus":
-            parts = van_model(d, True, doors, bus=True)
+            build = lambda: van_model(d, True, doors, bus=True)
         else:
-            parts = lorry_model(d, True, "flatbed", doors, cab_len=1.95)
+            build = lambda: lorry_model(d, True, "flatbed", doors, cab_len=1.95)
+        parts, far = with_coarse(build, d)
         paint = tuple(c for c in mv.PAINTS[index])
-        write(parts, os.path.join(ASSETS, "vehicles", "models", name.lower() + ".glb"), paint)
+        write(parts, os.path.join(ASSETS, "vehicles", "models", name.lower() + ".glb"), paint, far)
         out.append(name)
     return out
 
@@ -507,24 +533,27 @@ def traffic_dims(label):
 def traffic_models():
     for label, (style, paint) in TRAFFIC.items():
         d = traffic_dims(label)
-        if style in ("sedan", "hatch", "suv", "coupe"):
-            parts = car_model(d, style, False)
-        elif style == "pickup":
-            parts = pickup_model(d, False)
-        elif style == "mpv":
-            parts = van_model(d, False, nose=0.85)
-        elif style == "van":
-            parts = van_model(d, False, nose=0.55)
-        elif style == "bus":
-            parts = van_model(d, False, bus=True)
-        elif style in ("box", "tank"):
-            parts = lorry_model(d, False, style, cab_len=1.9)
-        else:
-            parts = motorbike_model(d)
-        if style not in ("motorbike",):
-            width = 0.25 if d.wheels[0][2] < 0.4 else 0.4
-            wheels(parts, d, width)
-        write(parts, os.path.join(ASSETS, "traffic", "models", label + ".glb"), paint)
+        def build():
+            if style in ("sedan", "hatch", "suv", "coupe"):
+                parts = car_model(d, style, False)
+            elif style == "pickup":
+                parts = pickup_model(d, False)
+            elif style == "mpv":
+                parts = van_model(d, False, nose=0.85)
+            elif style == "van":
+                parts = van_model(d, False, nose=0.55)
+            elif style == "bus":
+                parts = van_model(d, False, bus=True)
+            elif style in ("box", "tank"):
+                parts = lorry_model(d, False, style, cab_len=1.9)
+            else:
+                return motorbike_model(d)
+            wheels(parts, d, 0.25 if d.wheels[0][2] < 0.4 else 0.4)
+            return parts
+        parts, far = with_coarse(build, d)
+        if style == "motorbike":
+            far = {}
+        write(parts, os.path.join(ASSETS, "traffic", "models", label + ".glb"), paint, far)
 
 
 def main():

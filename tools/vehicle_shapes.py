@@ -55,6 +55,7 @@ class Body:
         self.sill_round, self.shoulder, self.roof_round = sill_round, shoulder, roof_round
         self.face_bulge = face_bulge
         self.doors = list(doors)  # (part name, side +1/-1, z0, z1, y0, y1)
+        self.coarse = False  # fewer sections and points: the far-away version
 
     # --- lines -------------------------------------------------------------------------
 
@@ -106,20 +107,23 @@ class Body:
         wt = max(w - rs - self.tumble * min(green / 0.5, 1.0), 0.05)
         wg = max(w - rs * 1.2, wt)
         rr = max(min(self.roof_round, green / 2, wt / 2), 0.0)
+        inner = (1.5,) if self.coarse else (1, 2)  # points inside a rounded corner, in 30°
+        edge = (0, 1.5) if self.coarse else (0, 1, 2)
         pts = [(0.0, yb, "under"), (w - rb, yb, "lower")]
-        for k in (1, 2):
+        for k in inner:
             a = -math.pi / 2 + k * math.pi / 6
             pts.append((w - rb + rb * math.cos(a), yb + rb + rb * math.sin(a), "lower"))
         pts.append((w, yb + rb, "lower"))
-        pts.append((w, lerp(yb + rb, yl - rs, 0.5), "lower"))
-        for k in range(3):
+        if not self.coarse:
+            pts.append((w, lerp(yb + rb, yl - rs, 0.5), "lower"))
+        for k in edge:
             a = k * math.pi / 6
             pts.append((w - rs + rs * math.cos(a), yl - rs + rs * math.sin(a), "lower"))
         pts.append((w - rs, yl, "lower"))
         g0, g3 = (wg, yl), (wt, yr - rr)
         for t, band in ((0.0, "frameb"), (0.14, "glass"), (0.88, "framet")):
             pts.append((lerp(g0[0], g3[0], t), lerp(g0[1], g3[1], t), band))
-        for k in range(3):
+        for k in edge:
             a = k * math.pi / 6
             pts.append((wt - rr + rr * math.cos(a), yr - rr + rr * math.sin(a), "roofedge"))
         pts.append((wt - rr, yr, "roofedge"))
@@ -129,15 +133,16 @@ class Body:
 
     def stations(self, extra=()):
         zs = {self.front, self.rear}
-        n = max(int((self.front - self.rear) / 0.22), 4)
+        n = max(int((self.front - self.rear) / (0.7 if self.coarse else 0.22)), 4)
         zs.update(self.rear + (self.front - self.rear) * i / n for i in range(n + 1))
-        for d in (0.01, 0.03, 0.06, 0.1, 0.15, 0.2):
+        for d in (0.04, 0.12) if self.coarse else (0.01, 0.03, 0.06, 0.1, 0.15, 0.2):
             if d < self.plan:
                 zs.update((self.front - d, self.rear + d))
         for z, _ in self.belt + self.roof:
             zs.add(z)
         for az, _, r in self.arches:
-            zs.update(az + r * math.sin(a * math.pi / 8) for a in range(-4, 5))
+            steps = range(-2, 3) if self.coarse else range(-4, 5)
+            zs.update(az + r * math.sin(a * math.pi / (4 if self.coarse else 8)) for a in steps)
         for p in self.pillars:
             zs.update((p - 0.05, p + 0.05))
         if self.windows:
@@ -244,8 +249,12 @@ class Body:
     def _face(self, parts, z, ring, sign, uv_box):
         """An end face: the section filled with rings shrinking to its middle, bulging out."""
         cy = (ring[0][1] + ring[-1][1]) / 2
-        scales = (1.0, 0.9, 0.6, 0.3, 0.0)
-        bulge = (0.0, self.face_bulge * 0.6, self.face_bulge * 0.9, self.face_bulge, self.face_bulge)
+        if self.coarse:
+            scales, bulge = (1.0, 0.85, 0.0), (0.0, self.face_bulge * 0.7, self.face_bulge)
+        else:
+            scales = (1.0, 0.9, 0.6, 0.3, 0.0)
+            bulge = (0.0, self.face_bulge * 0.6, self.face_bulge * 0.9, self.face_bulge,
+                     self.face_bulge)
         glass = self.face_glass if sign > 0 else self.rear_glass
         if glass:
             wt = next(p[0] for p in ring if p[2] == "roofedge")

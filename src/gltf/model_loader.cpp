@@ -273,6 +273,7 @@ public:
         for (const tinygltf::Material& g : m_g.materials)
             m_out.materials.push_back({g.name, MaterialOf(m_g, g, m_images)});
         for (size_t i = 0; i < m_g.meshes.size(); ++i) MeshParts(i);
+        LinkCoarse();
         std::vector<int> roots;
         if (!m_g.scenes.empty()) {
             const size_t s =
@@ -344,6 +345,18 @@ private:
             m_out.meshes.push_back({name, std::move(mesh)});
         }
         m_meshParts.push_back(std::move(parts));
+    }
+
+    // The mesh "A@1" (or "A@1/M") is the coarse version of "A" (or "A/M").
+    void LinkCoarse() {
+        for (auto& fine : m_out.meshes) {
+            const size_t slash = fine.name.find('/');
+            const std::string coarse = slash == std::string::npos
+                                           ? fine.name + "@1"
+                                           : fine.name.substr(0, slash) + "@1" + fine.name.substr(slash);
+            for (const auto& c : m_out.meshes)
+                if (c.name == coarse) fine.asset->coarse = c.asset.get();
+        }
     }
 
     void AddNode(int index, int parent, int depth) {

@@ -41,6 +41,7 @@ TEST_F(Models, TemplateOfAModelDrawsEveryNodeWhereTheGeneratorPutIt) {
     // The node with two primitives holds one child per material.
     EXPECT_TRUE(model->transform().Find("Middle/White"));
     EXPECT_TRUE(model->transform().Find("Middle/Red"));
+    EXPECT_EQ(model->transform().childCount(), 3);  // Right, Left, Middle: no far-away copies
 
     Camera* cam = FrontCamera({0, 0.3f, -7}, {0, 0.3f, 0});
     auto shot = Frame();
@@ -83,6 +84,10 @@ TEST_F(ModelFiles, PartsLoadByNameAsMeshesAndMaterialsOfSceneFiles) {
     EXPECT_EQ(right->indices.size(), 36u);
     EXPECT_EQ(right->boundsMax, Vec3(0.5f));
     EXPECT_EQ(right->path(), "test/models/sides#RightBox");
+    // "RightBox@1" is its far-away version, and no node of its own.
+    EXPECT_EQ(right->coarse, Assets::Load<Mesh>("test/models/sides#RightBox@1"));
+    ASSERT_TRUE(right->coarse);
+    EXPECT_FALSE(Assets::Load<Mesh>("test/models/sides#LeftBox")->coarse);
     // A mesh of several primitives gives one part per material.
     EXPECT_TRUE(Assets::Load<Mesh>("test/models/sides#Middle/White"));
     EXPECT_TRUE(Assets::Load<Mesh>("test/models/sides#Middle/Red"));
