@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "platform/prefs.h"
 #include "platform/reflect.h"
+#include "platform/render.h"
 
 #include <cstdio>
 
@@ -59,6 +60,9 @@ void PrintStats(std::ostream& out, std::vector<float> ms, const World& world) {
     out << "frame_ms_p50 " << Percentile(ms, 50) << "\n";
     out << "frame_ms_p90 " << Percentile(ms, 90) << "\n";
     out << "frame_ms_p99 " << Percentile(ms, 99) << "\n";
+    const RenderStats drawn = LastRenderStats();
+    out << "draw_calls " << drawn.drawCalls << "\n";
+    out << "triangles " << drawn.triangles << "\n";
     std::map<std::string, int> tags;
     std::map<std::string, int> types;
     for (const GameObject* o : world.objects()) {

@@ -1,5 +1,5 @@
-// Figures printed by --stats: frame-time percentiles, active objects per tag, enabled
-// components per type, one figure per line.
+// Figures printed by --stats: frame-time percentiles, the last frame's draw calls and
+// triangles, active objects per tag, enabled components per type, one figure per line.
 #pragma once
 
 #include <cstdint>

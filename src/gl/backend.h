@@ -30,6 +30,8 @@ void FailCaptureRequests();
 
 // The frame whose visibility Renderer::isVisible reports; -1 before the first pass.
 int& LastRenderedFrame();
+// What the GL renderer drew in its last frame.
+RenderStats& LastStats();
 
 struct DrawItem {
     Renderer* renderer;

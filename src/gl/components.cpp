@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "gl/backend.h"
+#include "gl/batching.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
@@ -76,6 +77,7 @@ void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& b) {
 JL_REGISTER(SpriteRenderer)
 
 Renderer::~Renderer() {
+    if (m_batched) backend::ForgetBatched(*this);
     for (const auto& m : m_owned) InstanceOwners().erase(m.get());
     RemoveFrom(Renderers(), m_index, &Renderer::m_index);
 }
@@ -363,6 +365,10 @@ QualityPreset CurrentQuality() {
     return kPresets[Clamp(Application::qualityLevel(), 0, 3)];
 }
 
+RenderStats LastRenderStats() {
+    return backend::LastStats();
+}
+
 void CaptureScreenshot(const std::string& path, std::function<void(bool)> onDone) {
     backend::CaptureRequests().push_back({path, std::move(onDone), {}});
 }
@@ -406,6 +412,11 @@ void FailCaptureRequests() {
 int& LastRenderedFrame() {
     static int frame = -1;
     return frame;
+}
+
+RenderStats& LastStats() {
+    static RenderStats stats;
+    return stats;
 }
 
 Frustum::Frustum(const Mat4& m) {
@@ -468,21 +479,33 @@ float PixelsPerMetre(const Camera& cam) {
 void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
     const QualityPreset q = CurrentQuality();
     const float pixels = PixelsPerMetre(*pass.camera);
+    auto tooSmall = [&](const DrawItem& item) {
+        return pixels > 0 && item.distance > item.radius &&
+               2 * item.radius * pixels < q.minPixels * item.distance;
+    };
+    const bool merged = Batching().staticBatching;
     for (Renderer* r : Renderers()) {
-        if (!DrawnBy(*r, *pass.camera)) continue;
+        if (!DrawnBy(*r, *pass.camera) || (merged && r->batched())) continue;
         DrawItem item;
         if (!ItemOf(*r, pass, item)) continue;
         item.centre = r->boundsCenter();
         item.radius = r->boundsRadius();
         if (!frustum.Intersects(item.centre, item.radius)) continue;
         item.distance = Distance(item.centre, pass.position);
-        if (pixels > 0 && item.distance > item.radius &&
-            2 * item.radius * pixels < q.minPixels * item.distance)
-            continue;
+        if (tooSmall(item)) continue;
         if (item.mesh->coarse && item.distance - item.radius > q.detailDistance)
             item.mesh = item.mesh->coarse;
         r->MarkVisible(frame);
         (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
+    }
+    for (const StaticBatch* b : StaticBatches()) {
+        if ((pass.camera->cullingMask & (1 << (b->layer & 31))) == 0) continue;
+        if (!frustum.Intersects(b->centre, b->radius)) continue;
+        DrawItem item{nullptr, b->mesh.get(), b->material, Mat4(1), b->centre, b->radius, 0};
+        item.distance = Distance(b->centre, pass.position);
+        if (tooSmall(item)) continue;
+        for (Renderer* r : b->sources) r->MarkVisible(frame);
+        pass.opaque.push_back(item);
     }
     std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
@@ -494,6 +517,7 @@ void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
 }  // namespace
 
 void RunCameras(int frame, const std::function<void(CameraPass&)>& draw) {
+    RefreshStaticBatches();
     std::vector<Camera*> order = Cameras();
     std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) {
         if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr))
@@ -523,8 +547,12 @@ std::vector<DrawItem> CollectCasters(const Frustum& f) {
     std::vector<DrawItem> out;
     CameraPass none;
     none.rotation = kIdentity;
+    const bool merged = Batching().staticBatching;
+    for (const StaticBatch* b : StaticBatches())
+        if (b->castShadows && f.Intersects(b->centre, b->radius))
+            out.push_back({nullptr, b->mesh.get(), b->material, Mat4(1), b->centre, b->radius, 0});
     for (Renderer* r : Renderers()) {
-        if (!r->castShadows || dynamic_cast<SpriteRenderer*>(r)) continue;
+        if (!r->castShadows || dynamic_cast<SpriteRenderer*>(r) || (merged && r->batched())) continue;
         DrawItem item;
         if (!ItemOf(*r, none, item) || item.material->transparent) continue;
         item.centre = r->boundsCenter();

@@ -159,7 +159,10 @@ private:
         backend::RunCameras(Time::frameCount(), [&](backend::CameraPass& pass) {
             if (ok) m_scene.Draw(pass);
         });
-        if (ok) m_scene.EndFrame();
+        if (ok) {
+            m_scene.EndFrame();
+            backend::LastStats() = m_scene.stats();
+        }
     }
 
     void Capture() {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
+#include "gl/batching.h"
 #include "gl/shaders.h"
 #include "platform/particles.h"
 #include "platform/time.h"
@@ -29,6 +32,35 @@ void SetMat4(GLint loc, const Mat4& m) {
     glUniformMatrix4fv(loc, 1, GL_FALSE, &m[0][0]);
 }
 
+glm::mat3 NormalMatrix(const Mat4& model) {
+    return glm::transpose(glm::inverse(glm::mat3(model)));
+}
+
+// One object's placement, as the constant values of the shaders' placement attributes.
+void SetPlacement(const Mat4& model) {
+    for (int i = 0; i < 4; ++i) glVertexAttrib4fv(static_cast<GLuint>(4 + i), &model[i][0]);
+    const glm::mat3 n = NormalMatrix(model);
+    for (int i = 0; i < 3; ++i) glVertexAttrib3fv(static_cast<GLuint>(8 + i), &n[i][0]);
+}
+
+constexpr GLsizei kInstanceStride = sizeof(Instance);
+
+void PointPlacementAt(bool instanced) {
+    for (GLuint i = 4; i <= 10; ++i) {
+        if (!instanced) {
+            glDisableVertexAttribArray(i);
+            continue;
+        }
+        const bool normal = i >= 8;
+        const size_t offset = normal ? offsetof(Instance, normal) + (i - 8) * 3 * sizeof(float)
+                                     : offsetof(Instance, model) + (i - 4) * 4 * sizeof(float);
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, normal ? 3 : 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<void*>(offset));
+        glVertexAttribDivisor(i, 1);
+    }
+}
+
 }  // namespace
 
 // The pass's sun and every local light; each drawn object gets those that reach it.
@@ -43,8 +75,6 @@ struct SceneRenderer::Lights {
 void SceneRenderer::Program::Find() {
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
     viewProj = u("uViewProj");
-    model = u("uModel");
-    normalMatrix = u("uNormalMatrix");
     shadowViewProj = u("uShadowViewProj");
     mainTex = u("uMainTex");
     mainST = u("uMainST");
@@ -80,11 +110,11 @@ SceneRenderer::SceneRenderer(GpuCache& gpu) : m_gpu(gpu) {
     m_lit.Find();
     m_unlit.Find();
     m_depthViewProj = glGetUniformLocation(m_depth, "uViewProj");
-    m_depthModel = glGetUniformLocation(m_depth, "uModel");
     m_sky.Find();
     glGenFramebuffers(1, &m_shadowFbo);
     m_glowTexture = GlowPicture();
 
+    glGenBuffers(1, &m_instanceVbo);
     glGenVertexArrays(1, &m_particleVao);
     glGenBuffers(1, &m_particleVbo);
     glBindVertexArray(m_particleVao);
@@ -106,9 +136,42 @@ SceneRenderer::~SceneRenderer() {
     glDeleteRenderbuffers(1, &m_sceneDepth);
     glDeleteVertexArrays(1, &m_particleVao);
     glDeleteBuffers(1, &m_particleVbo);
+    glDeleteBuffers(1, &m_instanceVbo);
+}
+
+void SceneRenderer::Count(GLsizei indices, GLsizei instances) {
+    ++m_stats.drawCalls;
+    m_stats.triangles += static_cast<int64_t>(indices / 3) * instances;
+}
+
+// Fills the instance buffer with the placements of items [begin, end).
+void SceneRenderer::UploadInstances(const std::vector<backend::DrawItem>& items, size_t begin,
+                                    size_t end) {
+    m_instances.resize(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        Instance& in = m_instances[i - begin];
+        std::memcpy(in.model, &items[i].model[0][0], sizeof in.model);
+        const glm::mat3 n = NormalMatrix(items[i].model);
+        std::memcpy(in.normal, &n[0][0], sizeof in.normal);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instances.size() * sizeof(Instance)),
+                 m_instances.data(), GL_STREAM_DRAW);
+}
+
+// Draws a mesh once per placement now in the instance buffer.
+void SceneRenderer::DrawInstanced(const Mesh& mesh, GLsizei count) {
+    const MeshBuffers& b = m_gpu.MeshOf(mesh);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    PointPlacementAt(true);
+    glDrawElementsInstanced(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr, count);
+    PointPlacementAt(false);
+    Count(b.count, count);
 }
 
 void SceneRenderer::BeginFrame(int w, int h) {
+    m_stats = {};
     m_screenW = w;
     m_screenH = h;
     const float scale = CurrentQuality().resolutionScale;
@@ -244,12 +307,27 @@ void SceneRenderer::ShadowPass() {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(m_depth);
     SetMat4(m_depthViewProj, m_shadowViewProj);
-    for (const backend::DrawItem& item :
-         backend::CollectCasters(backend::Frustum(m_shadowViewProj))) {
-        const MeshBuffers& b = m_gpu.MeshOf(*item.mesh);
-        SetMat4(m_depthModel, item.model);
-        glBindVertexArray(b.vao);
-        glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+    std::vector<backend::DrawItem> casters =
+        backend::CollectCasters(backend::Frustum(m_shadowViewProj));
+    // The same mesh many times over (traffic, trees) is one call: depth needs no material.
+    std::sort(casters.begin(), casters.end(),
+              [](const backend::DrawItem& a, const backend::DrawItem& b) { return a.mesh < b.mesh; });
+    for (size_t i = 0; i < casters.size();) {
+        size_t j = i + 1;
+        while (j < casters.size() && casters[j].mesh == casters[i].mesh) ++j;
+        if (j - i >= 2 && backend::Batching().instancing) {
+            UploadInstances(casters, i, j);
+            DrawInstanced(*casters[i].mesh, static_cast<GLsizei>(j - i));
+        } else {
+            for (size_t k = i; k < j; ++k) {
+                const MeshBuffers& b = m_gpu.MeshOf(*casters[k].mesh);
+                SetPlacement(casters[k].model);
+                glBindVertexArray(b.vao);
+                glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+                Count(b.count, 1);
+            }
+        }
+        i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, m_scaled ? m_sceneFbo : 0);
@@ -329,12 +407,12 @@ void SceneRenderer::SetCameraUniforms(Program& p, const backend::CameraPass& pas
 
 // The lights that reach an object, those with the widest reach over it first, up to the
 // preset's number; uploaded only when they differ from the last object's.
-void SceneRenderer::PickLights(const backend::DrawItem& item) {
+void SceneRenderer::PickLights(Vec3 centre, float radius) {
     const Lights& l = *m_lights;
     const int most = std::clamp(CurrentQuality().maxLights, 0, kMaxLights);
     m_pick.clear();
     for (size_t i = 0; i < l.pos.size(); ++i) {
-        const float gap = Distance(Vec3(l.pos[i]), item.centre) - item.radius;
+        const float gap = Distance(Vec3(l.pos[i]), centre) - radius;
         if (gap < l.pos[i].w) m_pick.push_back({gap - l.pos[i].w, static_cast<int>(i)});
     }
     if (static_cast<int>(m_pick.size()) > most) {
@@ -393,7 +471,16 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
-    for (const backend::DrawItem& item : pass.opaque) DrawItem(item);
+    const std::vector<backend::InstanceRun> runs = backend::GroupInstances(pass.opaque);
+    size_t next = 0;
+    for (size_t i = 0; i < pass.opaque.size();) {
+        if (next < runs.size() && runs[next].begin == i) {
+            DrawRun(pass.opaque, runs[next]);
+            i = runs[next++].end;
+        } else {
+            DrawItem(pass.opaque[i++]);
+        }
+    }
     if (pass.camera->clearFlags == ClearFlags::Skybox && !pass.camera->orthographic)
         DrawSky(pass);
     glEnable(GL_BLEND);
@@ -455,6 +542,7 @@ void SceneRenderer::DrawSky(const backend::CameraPass& pass) {
                               {{-1, 3, 0}, kUp, {0, 0}, Color(1)}};
     glBufferData(GL_ARRAY_BUFFER, sizeof screen, screen, GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    Count(3, 1);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 }
@@ -492,7 +580,7 @@ void SceneRenderer::DrawGlows(const backend::CameraPass& pass) {
     if (v.empty()) return;
     glUseProgram(m_unlit.id);
     m_current = &m_unlit;
-    SetMat4(m_unlit.model, Mat4(1));
+    SetPlacement(Mat4(1));
     const Vec4 white(1), st(1, 1, 0, 0);
     glUniform4fv(m_unlit.color, 1, &white.x);
     glUniform4fv(m_unlit.mainST, 1, &st.x);
@@ -506,28 +594,25 @@ void SceneRenderer::DrawGlows(const backend::CameraPass& pass) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    Count(static_cast<GLsizei>(v.size()), 1);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (RenderSettings::fog)
         glUniform2f(m_unlit.fogRange, RenderSettings::fogStart, RenderSettings::fogEnd);
 }
 
-void SceneRenderer::DrawItem(const backend::DrawItem& item) {
-    const Material& m = *item.material;
+// Puts a material's program, faces and properties in place for what follows.
+SceneRenderer::Program& SceneRenderer::UseMaterial(const Material& m, const Mat4& model) {
     Program& p = ProgramFor(m);
     if (&p != m_current) {
         glUseProgram(p.id);
         m_current = &p;
     }
-    const glm::mat3 basis(item.model);
-    const bool mirrored = glm::determinant(basis) < 0;
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
     glFrontFace((RenderSettings::invertCulling != mirrored) ? GL_CCW : GL_CW);
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    SetMat4(p.model, item.model);
-    const glm::mat3 normal = glm::transpose(glm::inverse(basis));
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normal[0][0]);
     glUniform4fv(p.color, 1, &m.color.x);
     const Vec4 st(m.mainTextureScale, m.mainTextureOffset);
     glUniform4fv(p.mainST, 1, &st.x);
@@ -544,10 +629,28 @@ void SceneRenderer::DrawItem(const backend::DrawItem& item) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, m_gpu.TextureOf(t == m.textures.end() ? nullptr : t->second));
     }
-    if (&p == &m_lit && m_lights) PickLights(item);
+    return p;
+}
+
+void SceneRenderer::DrawItem(const backend::DrawItem& item) {
+    Program& p = UseMaterial(*item.material, item.model);
+    if (&p == &m_lit && m_lights) PickLights(item.centre, item.radius);
+    SetPlacement(item.model);
     const MeshBuffers& b = m_gpu.MeshOf(*item.mesh);
     glBindVertexArray(b.vao);
     glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+    Count(b.count, 1);
+}
+
+// Items of one mesh and material on one patch of ground, in one call; the lights are those
+// reaching any of them.
+void SceneRenderer::DrawRun(const std::vector<backend::DrawItem>& items,
+                            const backend::InstanceRun& run) {
+    const backend::DrawItem& first = items[run.begin];
+    Program& p = UseMaterial(*first.material, first.model);
+    if (&p == &m_lit && m_lights) PickLights(run.centre, run.radius);
+    UploadInstances(items, run.begin, run.end);
+    DrawInstanced(*first.mesh, static_cast<GLsizei>(run.end - run.begin));
 }
 
 void SceneRenderer::DrawParticles(const backend::CameraPass& pass) {
@@ -573,7 +676,7 @@ void SceneRenderer::DrawParticles(const backend::CameraPass& pass) {
             glUseProgram(m_unlit.id);
             m_current = &m_unlit;
         }
-        SetMat4(m_unlit.model, Mat4(1));
+        SetPlacement(Mat4(1));
         glUniform4fv(m_unlit.color, 1, &m.color.x);
         const Vec4 st(m.mainTextureScale, m.mainTextureOffset);
         glUniform4fv(m_unlit.mainST, 1, &st.x);
@@ -585,6 +688,7 @@ void SceneRenderer::DrawParticles(const backend::CameraPass& pass) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+        Count(static_cast<GLsizei>(v.size()), 1);
     }
 }
 

@@ -8,9 +8,16 @@
 #include <vector>
 
 #include "gl/backend.h"
+#include "gl/batching.h"
 #include "gl/gpu.h"
 
 namespace jl::gl {
+
+// What the instance buffer holds per instance: the values of the shaders' placement attributes.
+struct Instance {
+    float model[16];
+    float normal[9];
+};
 
 class SceneRenderer {
 public:
@@ -21,11 +28,12 @@ public:
     void BeginFrame(int screenWidth, int screenHeight);
     void Draw(backend::CameraPass& pass);
     void EndFrame();  // the scaled picture reaches the screen
+    const RenderStats& stats() const { return m_stats; }
 
 private:
     struct Program {
         GLuint id = 0;
-        GLint viewProj, model, normalMatrix, shadowViewProj, mainTex, mainST, color;
+        GLint viewProj, shadowViewProj, mainTex, mainST, color;
         GLint emissionMap, emissionST, emission, ambient, sunDir, sunColor, shadowMap, shadowOn;
         GLint shadowSoft, lightCount, lightPos, lightColor, lightSpot, cameraPos, fogColor;
         GLint fogRange;
@@ -44,8 +52,13 @@ private:
     void ShadowPass();
     void BindTarget(const backend::CameraPass& pass);
     void SetCameraUniforms(Program& p, const backend::CameraPass& pass, const Lights& lights);
-    void PickLights(const backend::DrawItem& item);
+    void PickLights(Vec3 centre, float radius);
+    Program& UseMaterial(const Material& m, const Mat4& model);
     void DrawItem(const backend::DrawItem& item);
+    void DrawRun(const std::vector<backend::DrawItem>& items, const backend::InstanceRun& run);
+    void UploadInstances(const std::vector<backend::DrawItem>& items, size_t begin, size_t end);
+    void DrawInstanced(const Mesh& mesh, GLsizei count);
+    void Count(GLsizei indices, GLsizei instances);
     void DrawSky(const backend::CameraPass& pass);
     void DrawParticles(const backend::CameraPass& pass);
     void DrawGlows(const backend::CameraPass& pass);
@@ -55,7 +68,7 @@ private:
     Program m_lit, m_unlit;
     SkyProgram m_sky;
     GLuint m_depth = 0;
-    GLint m_depthViewProj = -1, m_depthModel = -1;
+    GLint m_depthViewProj = -1;
     GLuint m_shadowFbo = 0, m_shadowMap = 0;
     int m_shadowSize = 0;
     bool m_shadowOn = false;
@@ -71,6 +84,9 @@ private:
     int m_screenW = 0, m_screenH = 0;
     bool m_scaled = false;
     GLuint m_particleVao = 0, m_particleVbo = 0;
+    GLuint m_instanceVbo = 0;
+    std::vector<Instance> m_instances;
+    RenderStats m_stats;
     const Program* m_current = nullptr;
 };
 

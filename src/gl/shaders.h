@@ -4,14 +4,23 @@
 
 namespace jl::gl::shaders {
 
-inline constexpr const char* kSceneVertex = R"(#version 330 core
+// An object's placement arrives as vertex attributes: per instance when many are drawn at once,
+// or as constant values for a single object.
+#define JL_PLACEMENT_GLSL                                        \
+    "layout(location = 4) in vec4 aModel0;\n"                    \
+    "layout(location = 5) in vec4 aModel1;\n"                    \
+    "layout(location = 6) in vec4 aModel2;\n"                    \
+    "layout(location = 7) in vec4 aModel3;\n"                    \
+    "layout(location = 8) in vec3 aNormal0;\n"                   \
+    "layout(location = 9) in vec3 aNormal1;\n"                   \
+    "layout(location = 10) in vec3 aNormal2;\n"
+
+inline constexpr const char* kSceneVertex = "#version 330 core\n" JL_PLACEMENT_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 uniform mat4 uShadowViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -19,9 +28,9 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vUv = aUv;
     vColor = aColor;
     vShadow = uShadowViewProj * world;
@@ -190,12 +199,13 @@ void main() {
 
 #undef JL_FOG_GLSL
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
+inline constexpr const char* kDepthVertex = "#version 330 core\n" JL_PLACEMENT_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-void main() { gl_Position = uViewProj * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
 )";
+
+#undef JL_PLACEMENT_GLSL
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
 precision mediump float;

@@ -202,6 +202,9 @@ class Renderer : public Component {
     void SetMaterials(std::vector<Material*> m) { materials = std::move(m); }
     bool isVisible() const;  // drawn by some camera in the last rendered frame
     void MarkVisible(int frame) { m_visibleFrame = frame; }
+    // Drawn as part of a merged static batch (StaticBatching), not on its own.
+    bool batched() const { return m_batched; }
+    void SetBatched(bool b) { m_batched = b; }
     Vec3 boundsCenter() const;
     float boundsRadius() const;
 
@@ -216,10 +219,23 @@ private:
     std::vector<std::unique_ptr<Material>> m_owned;
     int m_visibleFrame = -100;
     int m_index = -1;  // in all()
+    bool m_batched = false;
 };
 
 class MeshRenderer : public Renderer {
     JL_COMPONENT(MeshRenderer, Renderer)
+};
+
+// Marks its object's subtree as still scenery (roads, buildings, trees, props that never
+// move): when the object starts, its mesh renderers are merged per material into square chunks
+// of chunkSize metres and drawn as one each (see gl/batching.h).
+class StaticBatching : public Component {
+    JL_COMPONENT(StaticBatching, Component)
+    float chunkSize = 100;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
 };
 
 // A camera-facing textured quad (strobe sprites, particles).
@@ -348,6 +364,15 @@ void CaptureScreenshotTexture(std::function<void(std::unique_ptr<Texture>)> onGr
 // drawn: it is copied back while the next frames run and handed over at the end of the first
 // frame that finds it ready (usually the next). The screenshot saver grabs this way.
 void CaptureScreenshotTextureLater(std::function<void(std::unique_ptr<Texture>)> onGrabbed);
+
+// What each "Graphic" level draws, so a slow phone stays fluid.
+// What the 3D renderer drew in the last frame, shadows, sky and halos included (zero without a
+// window).
+struct RenderStats {
+    int drawCalls = 0;
+    int64_t triangles = 0;
+};
+RenderStats LastRenderStats();
 
 // What each "Graphic" level draws, so a slow phone stays fluid.
 struct QualityPreset {

@@ -1,0 +1,273 @@
+#include "gl/batching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/log.h"
+#include "platform/reflect.h"
+
+namespace jl {
+namespace backend {
+namespace {
+
+constexpr float kInstancePatch = 200;  // metres: instances farther apart are drawn apart
+
+struct Source {
+    Renderer* renderer;
+    const Mesh* mesh;  // as last merged
+    const Material* material;
+    Mat4 world;
+    bool drawn;  // active and enabled when last merged
+};
+
+struct Chunk {
+    const StaticBatching* owner = nullptr;
+    std::vector<Source> sources;
+    std::vector<std::unique_ptr<StaticBatch>> batches;
+    bool dirty = true;
+};
+
+struct State {
+    std::vector<const StaticBatching*> pending;  // started, not merged yet
+    std::map<std::tuple<const StaticBatching*, int, int>, Chunk> chunks;
+    std::unordered_map<const Renderer*, Chunk*> chunkOf;
+    std::vector<const StaticBatch*> all;
+    bool listDirty = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+const Mesh* MeshOf(const Renderer& r) {
+    const MeshFilter* f = r.GetComponent<MeshFilter>();
+    return f && f->mesh && !f->mesh->indices.empty() ? f->mesh : nullptr;
+}
+
+// Still scenery under root: plain mesh renderers of opaque materials.
+void Gather(Transform& t, std::vector<Renderer*>& out) {
+    if (auto* r = t.gameObject().GetComponent<MeshRenderer>();
+        r && MeshOf(*r) && r->sharedMaterial() && !r->sharedMaterial()->transparent)
+        out.push_back(r);
+    for (int i = 0; i < t.childCount(); ++i) Gather(*t.GetChild(i), out);
+}
+
+void Merge(const StaticBatching& owner) {
+    std::vector<Renderer*> found;
+    Gather(owner.transform(), found);
+    const float size = std::max(owner.chunkSize, 1.0f);
+    State& s = S();
+    for (Renderer* r : found) {
+        if (r->batched()) continue;  // under two batching roots: the first keeps it
+        const Vec3 c = r->boundsCenter();
+        Chunk& chunk = s.chunks[{&owner, static_cast<int>(std::floor(c.x / size)),
+                                 static_cast<int>(std::floor(c.z / size))}];
+        chunk.owner = &owner;
+        chunk.dirty = true;
+        chunk.sources.push_back({r, MeshOf(*r), r->sharedMaterial(),
+                                 r->transform().localToWorldMatrix(), r->isActiveAndEnabled()});
+        r->SetBatched(true);
+        s.chunkOf[r] = &chunk;
+    }
+}
+
+// Appends a source's mesh in world space.
+void Append(Mesh& out, const Mesh& m, const Mat4& world) {
+    const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+    const glm::mat3 basis(world);
+    const glm::mat3 normal = glm::transpose(glm::inverse(basis));
+    const bool mirrored = glm::determinant(basis) < 0;
+    const bool colours = !out.colors.empty() || !m.colors.empty();
+    if (colours && out.colors.size() < out.vertices.size()) out.colors.resize(out.vertices.size(), Color(1));
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        out.vertices.push_back(TransformPoint(world, m.vertices[i]));
+        const Vec3 n = i < m.normals.size() ? normal * m.normals[i] : kUp;
+        out.normals.push_back(SqrMagnitude(n) > 0 ? Normalized(n) : kUp);
+        out.uv.push_back(i < m.uv.size() ? m.uv[i] : Vec2(0));
+        if (colours) out.colors.push_back(i < m.colors.size() ? m.colors[i] : Color(1));
+    }
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+        if (a >= m.vertices.size() || b >= m.vertices.size() || c >= m.vertices.size()) continue;
+        // A mirroring placement turns the winding; the merged mesh has none to undo it.
+        out.indices.insert(out.indices.end(),
+                           {base + a, base + (mirrored ? c : b), base + (mirrored ? b : c)});
+    }
+}
+
+void Rebuild(Chunk& chunk) {
+    using Key = std::tuple<const Material*, int, bool>;
+    std::map<Key, std::unique_ptr<StaticBatch>> byKey;
+    for (const Source& src : chunk.sources) {
+        if (!src.drawn || !src.mesh || !src.material) continue;
+        const Key key{src.material, src.renderer->gameObject().layer(), src.renderer->castShadows};
+        auto& b = byKey[key];
+        if (!b) {
+            b = std::make_unique<StaticBatch>();
+            b->material = src.material;
+            b->mesh = std::make_unique<Mesh>();
+            b->layer = std::get<1>(key);
+            b->castShadows = std::get<2>(key);
+        }
+        Append(*b->mesh, *src.mesh, src.world);
+        b->sources.push_back(src.renderer);
+    }
+    chunk.batches.clear();
+    for (auto& [key, b] : byKey) {
+        b->mesh->RecalculateBounds();
+        b->centre = (b->mesh->boundsMin + b->mesh->boundsMax) * 0.5f;
+        b->radius = Magnitude(b->mesh->boundsMax - b->mesh->boundsMin) * 0.5f;
+        chunk.batches.push_back(std::move(b));
+    }
+    chunk.dirty = false;
+    S().listDirty = true;
+}
+
+// Notes what changed in a chunk's sources since it was merged; a moved source leaves.
+void Check(Chunk& chunk) {
+    auto& list = chunk.sources;
+    for (size_t i = 0; i < list.size();) {
+        Source& src = list[i];
+        Renderer& r = *src.renderer;
+        const Material* m = r.sharedMaterial();
+        // Moved, or now see-through (drawn in order with the other see-through things): it
+        // is drawn on its own from now on.
+        if (r.transform().localToWorldMatrix() != src.world || (m && m->transparent)) {
+            r.SetBatched(false);
+            S().chunkOf.erase(&r);
+            list[i] = list.back();
+            list.pop_back();
+            chunk.dirty = true;
+            continue;
+        }
+        const bool drawn = r.isActiveAndEnabled();
+        const Mesh* mesh = MeshOf(r);
+        if (drawn != src.drawn || m != src.material || mesh != src.mesh) {
+            src.drawn = drawn;
+            src.material = m;
+            src.mesh = mesh;
+            chunk.dirty = true;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
+BatchingSwitches& Batching() {
+    static BatchingSwitches b;
+    return b;
+}
+
+void RefreshStaticBatches() {
+    State& s = S();
+    for (const StaticBatching* owner : s.pending) Merge(*owner);
+    s.pending.clear();
+    for (auto& [key, chunk] : s.chunks) {
+        Check(chunk);
+        if (chunk.dirty) Rebuild(chunk);
+    }
+    if (s.listDirty) {
+        s.all.clear();
+        for (auto& [key, chunk] : s.chunks)
+            for (const auto& b : chunk.batches) s.all.push_back(b.get());
+        s.listDirty = false;
+    }
+}
+
+std::vector<const StaticBatch*> StaticBatches() {
+    return Batching().staticBatching ? S().all : std::vector<const StaticBatch*>{};
+}
+
+void ForgetBatched(const Renderer& r) {
+    State& s = S();
+    auto it = s.chunkOf.find(&r);
+    if (it == s.chunkOf.end()) return;
+    auto& list = it->second->sources;
+    std::erase_if(list, [&](const Source& src) { return src.renderer == &r; });
+    it->second->dirty = true;
+    s.chunkOf.erase(it);
+}
+
+std::vector<InstanceRun> GroupInstances(std::vector<DrawItem>& items) {
+    std::vector<InstanceRun> runs;
+    if (!Batching().instancing) return runs;
+    auto patch = [](const DrawItem& d) {
+        return std::make_pair(static_cast<int>(std::floor(d.centre.x / kInstancePatch)),
+                              static_cast<int>(std::floor(d.centre.z / kInstancePatch)));
+    };
+    auto mirrored = [](const DrawItem& d) { return glm::determinant(glm::mat3(d.model)) < 0; };
+    for (size_t begin = 0; begin < items.size();) {
+        size_t end = begin + 1;
+        while (end < items.size() && items[end].material == items[begin].material &&
+               items[end].mesh == items[begin].mesh)
+            ++end;
+        if (end - begin >= 2 && items[begin].renderer) {
+            std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
+                             items.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&](const DrawItem& a, const DrawItem& b) {
+                                 return std::make_tuple(mirrored(a), patch(a)) <
+                                        std::make_tuple(mirrored(b), patch(b));
+                             });
+            for (size_t i = begin; i < end;) {
+                size_t j = i + 1;
+                while (j < end && mirrored(items[j]) == mirrored(items[i]) &&
+                       patch(items[j]) == patch(items[i]))
+                    ++j;
+                if (j - i >= 2) {
+                    Vec3 lo = items[i].centre - Vec3(items[i].radius), hi = items[i].centre + Vec3(items[i].radius);
+                    for (size_t k = i; k < j; ++k) {
+                        lo = glm::min(lo, items[k].centre - Vec3(items[k].radius));
+                        hi = glm::max(hi, items[k].centre + Vec3(items[k].radius));
+                    }
+                    runs.push_back({i, j, (lo + hi) * 0.5f, Magnitude(hi - lo) * 0.5f});
+                }
+                i = j;
+            }
+        }
+        begin = end;
+    }
+    return runs;
+}
+
+}  // namespace backend
+
+// --- the component ---
+
+void StaticBatching::Reflect(TypeBuilder<StaticBatching>& b) {
+    b.Field("chunkSize", &StaticBatching::chunkSize);
+}
+JL_REGISTER(StaticBatching)
+
+void StaticBatching::Start() {
+    backend::S().pending.push_back(this);
+}
+
+void StaticBatching::OnDestroy() {
+    backend::State& s = backend::S();
+    std::erase(s.pending, this);
+    for (auto it = s.chunks.begin(); it != s.chunks.end();) {
+        if (std::get<0>(it->first) != this) {
+            ++it;
+            continue;
+        }
+        for (backend::Source& src : it->second.sources) {
+            src.renderer->SetBatched(false);
+            s.chunkOf.erase(src.renderer);
+        }
+        it = s.chunks.erase(it);
+        s.listDirty = true;
+    }
+    if (s.listDirty) {
+        s.all.clear();
+        for (auto& [key, chunk] : s.chunks)
+            for (const auto& b : chunk.batches) s.all.push_back(b.get());
+        s.listDirty = false;
+    }
+}
+
+}  // namespace jl

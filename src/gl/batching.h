@@ -1,0 +1,55 @@
+// Fewer draw calls for big scenes, in two ways:
+//   - static batching: the still scenery under a StaticBatching object is merged, at its start,
+//     into one mesh per material in each square chunk of ground. A merged piece is drawn and
+//     culled as one; a source renderer switched off or given another material has its chunk
+//     merged again (lamps that switch at dusk stay batched); one that moves leaves its batch for
+//     good and is drawn on its own.
+//   - instancing: after culling, the objects that draw the same mesh with the same material
+//     (traffic of one kind, walkers, trees) are drawn in one call per patch of ground, so each
+//     patch still gets the lights near it.
+// Culling, visibility and shadows see batches like renderers; the GL renderer only draws them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gl/backend.h"
+
+namespace jl::backend {
+
+struct StaticBatch {
+    const Material* material = nullptr;
+    std::unique_ptr<Mesh> mesh;  // in world space
+    Vec3 centre{0};
+    float radius = 0;
+    int layer = 0;
+    bool castShadows = true;
+    std::vector<Renderer*> sources;  // marked visible when the batch is drawn
+};
+
+// Before culling: merges new StaticBatching roots and the chunks whose sources changed.
+void RefreshStaticBatches();
+// Every merged piece of every chunk.
+std::vector<const StaticBatch*> StaticBatches();
+// A renderer being destroyed leaves its batch.
+void ForgetBatched(const Renderer& r);
+
+// Switches for tests and benchmarks that compare batched and plain drawing.
+struct BatchingSwitches {
+    bool staticBatching = true;
+    bool instancing = true;
+};
+BatchingSwitches& Batching();
+
+// A run of opaque items [begin, end) that can be drawn as instances of one mesh and material,
+// all on the same patch of ground and with the same handedness.
+struct InstanceRun {
+    size_t begin, end;
+    Vec3 centre;   // of a sphere round them all, for choosing lights
+    float radius;
+};
+// Reorders the items (which come sorted by material and mesh) so that each run is contiguous,
+// and lists the runs of two or more; everything else is drawn one by one.
+std::vector<InstanceRun> GroupInstances(std::vector<DrawItem>& opaque);
+
+}  // namespace jl::backend
