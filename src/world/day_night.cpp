@@ -10,6 +10,7 @@
 #include "platform/prefs.h"
 #include "platform/time.h"
 #include "settings/settings.h"
+#include "world/night_lights.h"
 
 using namespace jl;
 
@@ -190,6 +191,7 @@ void DayNight::Apply() {
     m_look = LookAt(m_hour);
     const SkyLook& l = m_look;
     g_darkness = l.darkness;
+    NightLights::SetDarkness(l.darkness);  // street lamps, lit windows and signs
     if (!sun)
         for (Light* light : Light::all())
             if (light->lightType == LightType::Directional) {

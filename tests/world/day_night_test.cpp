@@ -1,6 +1,7 @@
 // The clock of a driving scene: which time it starts at, how the light and sky change through
 // the day, the lamp materials that follow the dark, and the look handed back when it ends.
 #include "world/day_night.h"
+#include "world/night_lights.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,7 @@ TEST_F(DayNightScene, TheClockRunsTheSunAndTheLampsAndHandsTheLookBackAtTheEnd) 
     run.StepSeconds(10);  // to 22:00
     EXPECT_NEAR(d->hour(), 22, 0.05f);
     EXPECT_EQ(DayNight::Darkness(), 1);
+    EXPECT_TRUE(NightLights::IsNight());  // the town's lamps come on
     EXPECT_LT(Luma(sun->color) * sun->intensity, dayLight / 4);
     EXPECT_GT(RenderSettings::stars, 0.9f);
     EXPECT_NEAR(lamp.GetColor("_EmissionColor").x, 1, 0.01f);
