@@ -168,7 +168,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     auto requestCapture = [&] {
         CaptureScreenshot(o.capture, [&](bool ok) { captureResult = ok ? 0 : 1; });
     };
-    std::vector<float> frameMs;
+    FrameTimeHistogram frameMs;
     auto last = SteadyClock::now();
     const StopSignals signals;
     for (int frame = 0; session.frames < 0 || frame < session.frames;) {
@@ -198,8 +198,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
         if (!o.capture.empty() && frame + 1 == session.frames) requestCapture();
         engine.Frame(dt);
         recorder.AfterFrame(dt);
-        frameMs.push_back(
-            std::chrono::duration<float, std::milli>(SteadyClock::now() - begin).count());
+        frameMs.Add(std::chrono::duration<float, std::milli>(SteadyClock::now() - begin).count());
         if (!o.headless) PaceFrame(begin);
         ++frame;
     }

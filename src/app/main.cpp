@@ -3,19 +3,24 @@
 
 #include <iostream>
 
+#include "app/crash_log.h"
 #include "app/game.h"
 #include "app/prefs_command.h"
+#include "engine/desktop.h"
 #include "platform/cmdline.h"
+#include "platform/log.h"
+#include "platform/time.h"
 
 // An exception that gets this far ends the run with its message, as a failed start should.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
-    if (argc >= 2 && std::string(argv[1]) == "prefs") {
-        std::vector<std::string> args(argv + 2, argv + argc);
-        return RunPrefsCommand(args, std::cout, std::cerr);
-    }
-    CLI::App app{"Jalan: a driving simulator.\n"
-                 "  jalan prefs keys|list|get KEY|set KEY VALUE [--int|--float|--string]|delete KEY|clear\n"
-                 "    reads and writes the settings store."};
+    CLI::App app{"Jalan: a driving simulator."};
+    app.set_version_flag("--version", "jalan " + jl::Application::version());
+    // Everything after "prefs" is the settings tool's own (its --int/--float/--string too).
+    CLI::App* prefs = app.add_subcommand(
+        "prefs", "read and write the settings store: keys | list | get KEY | "
+                 "set KEY VALUE [--int|--float|--string] | delete KEY | clear");
+    prefs->prefix_command();
+    prefs->set_help_flag();  // "jalan prefs --help" prints the tool's own usage
     jl::GameOptions o;
     app.add_option("--scene", o.scene, "scene to start (assets/scenes/NAME.json)");
     app.add_option("--frames", o.frames, "run this many frames, then exit (0: until closed)");
@@ -55,6 +60,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;  // --help, or a command line that is refused
     }
+    if (prefs->parsed()) return RunPrefsCommand(prefs->remaining(), std::cout, std::cerr);
     jl::CommandLine::Set(std::move(start));
+    // The log of the last runs and the log of a crash go into the user's data folder.
+    const std::string data = jl::Desktop().DataFolder();
+    if (!data.empty()) jl::OpenLogFile(data + "jalan.log");
+    jl::InstallCrashLog(data);
     return jl::RunGame(o);
 }

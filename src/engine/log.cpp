@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -11,15 +12,28 @@ namespace {
 std::mutex g_mutex;  // lines may come from the advert thread
 LogCapture* g_capture = nullptr;
 bool g_consoleEnabled = true;
+spdlog::level::level_enum g_consoleLevel = spdlog::level::info;
+std::string g_filePath;
 
-spdlog::logger& Console() {
-    static std::shared_ptr<spdlog::logger> logger = [] {
-        auto l = spdlog::stderr_color_mt("jalan");
-        l->set_pattern("[%l] %v");
+// The console sink, and the file sink once a log file is open; the logger passes every level and
+// each sink keeps its own.
+struct Logger {
+    std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console =
+        std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    std::shared_ptr<spdlog::logger> logger = [this] {
+        console->set_pattern("[%l] %v");
+        auto l = std::make_shared<spdlog::logger>("jalan", console);
+        l->set_level(spdlog::level::trace);
         return l;
     }();
-    return *logger;
+};
+
+Logger& L() {
+    static Logger l;
+    return l;
 }
+
+spdlog::logger& Spd() { return *L().logger; }
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
@@ -35,7 +49,7 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 void LogLine(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_mutex);
     if (g_capture) g_capture->m_lines.push_back({level, std::string(text)});
-    if (g_consoleEnabled) Console().log(ToSpd(level), "{}", text);
+    Spd().log(ToSpd(level), "{}", text);
 }
 
 LogCapture::LogCapture() {
@@ -64,11 +78,41 @@ int LogCapture::Count(std::string_view text) const {
     return n;
 }
 
-void SetLogConsoleLevel(LogLevel minimum) { Console().set_level(ToSpd(minimum)); }
+void SetLogConsoleLevel(LogLevel minimum) {
+    std::lock_guard lock(g_mutex);
+    g_consoleLevel = ToSpd(minimum);
+    L().console->set_level(g_consoleEnabled ? g_consoleLevel : spdlog::level::off);
+}
+
+bool OpenLogFile(const std::string& path, size_t maxBytes, size_t files) {
+    std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> sink;
+    try {
+        // Rotated at every start too: the log of this run, then the runs before it.
+        sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxBytes, files - 1,
+                                                                      true);
+    } catch (const spdlog::spdlog_ex& e) {
+        LogWarning("No log file {}: {}", path, e.what());
+        return false;
+    }
+    sink->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    {
+        std::lock_guard lock(g_mutex);
+        L().logger->sinks().push_back(sink);
+        L().logger->flush_on(spdlog::level::info);  // a crash loses no line
+        g_filePath = path;
+    }
+    return true;
+}
+
+std::string LogFilePath() {
+    std::lock_guard lock(g_mutex);
+    return g_filePath;
+}
 
 void SetLogConsoleEnabled(bool enabled) {
     std::lock_guard lock(g_mutex);
     g_consoleEnabled = enabled;
+    L().console->set_level(enabled ? g_consoleLevel : spdlog::level::off);
 }
 
 }  // namespace jl

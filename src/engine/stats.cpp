@@ -13,11 +13,35 @@
 
 namespace jl {
 
-float Percentile(std::vector<float> v, float p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0f * v.size()));
-    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+namespace {
+
+constexpr double kLowestMs = 1e-3;
+const double kLogStep = std::log(1.01);
+
+}  // namespace
+
+void FrameTimeHistogram::Add(float ms) {
+    if (!(ms >= 0)) return;  // NaN
+    const double buckets = ms > kLowestMs ? std::log(ms / kLowestMs) / kLogStep : 0;
+    const auto b = static_cast<size_t>(std::min<double>(buckets, kBuckets - 1));
+    ++m_buckets[b];
+    m_min = m_count ? std::min(m_min, ms) : ms;
+    m_max = m_count ? std::max(m_max, ms) : ms;
+    ++m_count;
+    m_sum += ms;
+}
+
+float FrameTimeHistogram::Percentile(float p) const {
+    if (m_count == 0) return 0;
+    const auto rank = std::clamp<uint64_t>(
+        static_cast<uint64_t>(std::ceil(p / 100.0 * static_cast<double>(m_count))), 1, m_count);
+    if (rank == 1) return m_min;  // the ends are kept exactly
+    if (rank == m_count) return m_max;
+    uint64_t seen = 0;
+    size_t b = 0;
+    while (seen + m_buckets[b] < rank) seen += m_buckets[b++];
+    const double middle = kLowestMs * std::exp((static_cast<double>(b) + 0.5) * kLogStep);
+    return std::clamp(static_cast<float>(middle), m_min, m_max);
 }
 
 namespace {
@@ -55,11 +79,12 @@ uint64_t StateHash(const World& world) {
     return f.h;
 }
 
-void PrintStats(std::ostream& out, std::vector<float> ms, const World& world) {
-    out << "frames " << ms.size() << "\n";
-    out << "frame_ms_p50 " << Percentile(ms, 50) << "\n";
-    out << "frame_ms_p90 " << Percentile(ms, 90) << "\n";
-    out << "frame_ms_p99 " << Percentile(ms, 99) << "\n";
+void PrintStats(std::ostream& out, const FrameTimeHistogram& ms, const World& world) {
+    out << "frames " << ms.count() << "\n";
+    out << "frame_ms_p50 " << ms.Percentile(50) << "\n";
+    out << "frame_ms_p90 " << ms.Percentile(90) << "\n";
+    out << "frame_ms_p99 " << ms.Percentile(99) << "\n";
+    out << "frame_ms_max " << ms.max() << "\n";
     const RenderStats drawn = LastRenderStats();
     out << "draw_calls " << drawn.drawCalls << "\n";
     out << "triangles " << drawn.triangles << "\n";

@@ -2,20 +2,39 @@
 // triangles, active objects per tag, enabled components per type, one figure per line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
-#include <vector>
 
 namespace jl {
 
 class World;
 
-void PrintStats(std::ostream& out, std::vector<float> frameMilliseconds, const World& world);
+// Frame times of a run in memory that does not grow with its length: counts in logarithmic
+// buckets 1 % wide from 1 microsecond to 1000 seconds. A percentile is the middle of the bucket
+// holding its rank (within half a per cent of the exact value), kept inside the times seen; the
+// lowest and the highest are exact.
+class FrameTimeHistogram {
+public:
+    void Add(float milliseconds);
+    uint64_t count() const { return m_count; }
+    float Percentile(float p) const;  // p in 0…100, nearest rank; 0 without times
+    float max() const { return m_max; }
+    float mean() const { return m_count ? static_cast<float>(m_sum / m_count) : 0.0f; }
+
+    static constexpr int kBuckets = 2084;  // ln(1e9) / ln(1.01), rounded up
+
+private:
+    std::array<uint32_t, kBuckets> m_buckets{};
+    uint64_t m_count = 0;
+    double m_sum = 0;
+    float m_min = 0, m_max = 0;
+};
+
+void PrintStats(std::ostream& out, const FrameTimeHistogram& frameTimes, const World& world);
 // A hash of the simulation's state: names, positions and rotations (rounded) of all active
 // objects in creation order, plus the settings store's content. Two runs that agree print the
 // same value.
 uint64_t StateHash(const World& world);
-
-float Percentile(std::vector<float> sortedOrNot, float p);  // p in 0…100, nearest rank
 
 }  // namespace jl

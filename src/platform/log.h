@@ -58,4 +58,11 @@ private:
 void SetLogConsoleLevel(LogLevel minimum);
 void SetLogConsoleEnabled(bool enabled);
 
+// Every line also goes to this file from now on, flushed line by line. The file is rotated at
+// each start and whenever it passes maxBytes, keeping `files` files in all (name.log,
+// name.1.log, …), so the logs of the last runs stay and take bounded room. False (and a warning)
+// when the file cannot be opened.
+bool OpenLogFile(const std::string& path, size_t maxBytes = 1 << 20, size_t files = 3);
+std::string LogFilePath();  // "" until a log file is open
+
 }  // namespace jl
