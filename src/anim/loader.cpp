@@ -1,7 +1,6 @@
 // Loading clips (".clip.json") and state machines (".anim.json"); formats in platform/animation.h.
 // A malformed file fails whole with one line naming the file and what is wrong in it.
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -163,13 +162,11 @@ std::unique_ptr<AnimatorController> ParseController(const Json& j) {
 }
 
 template <class T, class Parse>
-std::unique_ptr<Asset> LoadJson(const std::string& file, Parse parse) {
+std::unique_ptr<Asset> LoadJson(const AssetFile& file, Parse parse) {
     try {
-        std::ifstream in(file);
-        if (!in) throw Bad("cannot be read");
-        return parse(Json::parse(in));
+        return parse(Json::parse(file.bytes));
     } catch (const std::exception& e) {  // json's own errors carry the position
-        LogError("animation file '{}': {}", file, e.what());
+        LogError("animation file '{}': {}", file.path, e.what());
         return nullptr;
     }
 }
@@ -180,12 +177,12 @@ std::string StemOf(const std::string& file) {
 }
 
 const bool g_registered = [] {
-    Assets::RegisterLoader(typeid(AnimationClip), {".clip.json"}, [](const std::string& file) {
+    Assets::RegisterLoader(typeid(AnimationClip), {".clip.json"}, [](const AssetFile& file) {
         return LoadJson<AnimationClip>(file, [&](const Json& j) -> std::unique_ptr<Asset> {
-            return ParseClip(j, StemOf(file));
+            return ParseClip(j, StemOf(file.name));
         });
     });
-    Assets::RegisterLoader(typeid(AnimatorController), {".anim.json"}, [](const std::string& file) {
+    Assets::RegisterLoader(typeid(AnimatorController), {".anim.json"}, [](const AssetFile& file) {
         return LoadJson<AnimatorController>(
             file, [](const Json& j) -> std::unique_ptr<Asset> { return ParseController(j); });
     });

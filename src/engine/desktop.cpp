@@ -6,6 +6,11 @@ namespace {
 class NullDesktop final : public DesktopService {
 public:
     std::string DataFolder() const override { return ""; }
+    std::string BaseFolder() const override { return ""; }
+    bool ReadFile(const std::string&, size_t, std::string&, std::string& why) const override {
+        why = "cannot be read (no file service)";
+        return false;
+    }
     void OpenURL(const std::string&) override {}
 };
 

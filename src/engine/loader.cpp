@@ -1,6 +1,5 @@
 #include "engine/loader.h"
 
-#include <fstream>
 #include <map>
 #include <algorithm>
 #include <cstdint>
@@ -392,26 +391,26 @@ void Includes(Builder& b, FileContext& ctx, const Json& doc, std::vector<GameObj
 
 namespace {
 
-// The whole file, or false after one line naming it.
-bool ReadText(const std::string& path, const std::string& label, std::string& text) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        LogError("{}: missing file (under {})", label, Assets::Root());
+bool WithinLimit(const std::string& file, size_t size) {
+    if (size <= kMaxSceneFileBytes) return true;
+    LogError("{}: too large ({} bytes; a scene or template file holds at most {} MiB)", file, size,
+             kMaxSceneFileBytes >> 20);
+    return false;
+}
+
+// The whole packaged file, or false after one line naming it.
+bool ReadText(const std::string& file, std::string& text) {
+    std::string why;
+    std::optional<std::string> bytes = Assets::Read(file, Assets::kMaxFileBytes, &why);
+    if (!bytes) {
+        if (Assets::Exists(file))
+            LogError("{}: {}", file, why);
+        else
+            LogError("{}: missing file (under {})", file, Assets::Root());
         return false;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxSceneFileBytes) {
-        LogError("{}: too large ({} bytes; a scene or template file holds at most {} MiB)", label,
-                 size, kMaxSceneFileBytes >> 20);
-        return false;
-    }
-    text.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(text.data(), size);
-    if (!in) {
-        LogError("{}: could not be read", label);
-        return false;
-    }
+    if (!WithinLimit(file, bytes->size())) return false;
+    text = std::move(*bytes);
     return true;
 }
 
@@ -423,7 +422,7 @@ bool ReadJsonFile(const std::string& file, Json& out) {
         return false;
     }
     std::string text;
-    return ReadText(Assets::FilePath(file), file, text) && ParseText(text, file, out);
+    return ReadText(file, text) && ParseText(text, file, out);
 }
 
 bool BuildFromJson(World& world, const Json& doc, const std::string& label,
@@ -463,19 +462,16 @@ void DiscardBuilt(World& world, const std::vector<GameObject*>& built) {
 
 // Template files: {"object": {...}} built into the templates world, or a model (.glb) whose
 // node tree becomes the template.
-static std::unique_ptr<Asset> LoadPrefab(const std::string& fullPath) {
-    const std::string root = Assets::Root() + "/";
-    const std::string label =
-        fullPath.rfind(root, 0) == 0 ? fullPath.substr(root.size()) : fullPath;
+static std::unique_ptr<Asset> LoadPrefab(const AssetFile& file) {
+    const std::string& label = file.name;
     constexpr std::string_view kModel = ".glb";
     if (label.size() > kModel.size() && label.ends_with(kModel)) {
         const std::string path = label.substr(0, label.size() - kModel.size());
         const Model* model = Assets::Load<Model>(path);
         return model ? TemplateFromModel(*model, path.substr(path.rfind('/') + 1)) : nullptr;
     }
-    std::string text;
-    if (!ReadText(fullPath, label, text)) return nullptr;
-    return TemplateFromText(text, label);
+    if (!WithinLimit(label, file.bytes.size())) return nullptr;
+    return TemplateFromText(file.bytes, label);
 }
 
 std::unique_ptr<Prefab> TemplateFromText(const std::string& text, const std::string& label) {

@@ -1,6 +1,5 @@
 // Materials: properties by name and the material file loader.
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
@@ -189,10 +188,10 @@ std::unique_ptr<Material> FromJson(const Json& doc) {
     return m;
 }
 
-std::unique_ptr<Asset> LoadMaterialFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+std::unique_ptr<Asset> LoadMaterialFile(const AssetFile& f) {
+    const std::string& file = f.path;
     try {
-        return FromJson(Json::parse(in));
+        return FromJson(Json::parse(f.bytes));
     } catch (const Json::exception& e) {
         LogError("material '{}': malformed JSON: {}", file, e.what());
     } catch (const BadMaterial& e) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
@@ -393,11 +392,11 @@ std::unique_ptr<Mesh> ListsFromJson(const Json& doc, std::string& error) {
     return m;
 }
 
-std::unique_ptr<Asset> LoadMeshFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+std::unique_ptr<Asset> LoadMeshFile(const AssetFile& f) {
+    const std::string& file = f.path;
     Json doc;
     try {
-        doc = Json::parse(in);
+        doc = Json::parse(f.bytes);
     } catch (const Json::exception& e) {
         LogError("mesh '{}': malformed JSON: {}", file, e.what());
         return nullptr;

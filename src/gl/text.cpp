@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gl/backend.h"
@@ -22,16 +23,18 @@ int PixelSize(float size) {
     return std::clamp(static_cast<int>(std::lround(size)), 1, 512);
 }
 
-std::string FontFile(bool bold) {
-    const std::string name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    const std::string candidates[] = {Assets::FilePath("fonts/" + name),
-                                      "/usr/share/fonts/truetype/dejavu/" + name};
-    for (const std::string& c : candidates)
-        if (SDL_RWops* rw = SDL_RWFromFile(c.c_str(), "rb")) {
-            SDL_RWclose(rw);
-            return c;
-        }
-    return "";
+// The packaged font file's bytes, read once; SDL_ttf reads from them for as long as a font lives.
+const std::string* FontBytes(bool bold) {
+    static std::optional<std::string> bytes[2];
+    static bool read[2] = {false, false};
+    if (!read[bold]) {
+        read[bold] = true;
+        const std::string file = bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf";
+        std::string why;
+        bytes[bold] = Assets::Read(file, Assets::kMaxFileBytes, &why);
+        if (!bytes[bold]) LogError("text: font {} {} (under {})", file, why, Assets::Root());
+    }
+    return bytes[bold] ? &*bytes[bold] : nullptr;
 }
 
 TTF_Font* Font(int px, bool bold) {
@@ -44,11 +47,14 @@ TTF_Font* Font(int px, bool bold) {
         failed[0] = failed[1] = true;
         return nullptr;
     }
-    const std::string file = FontFile(bold);
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+    const std::string* bytes = FontBytes(bold);
+    TTF_Font* f = nullptr;
+    if (bytes) {
+        f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())),
+                           1, px);
+        if (!f) LogError("text: the packaged font cannot be opened: {}", TTF_GetError());
+    }
     if (!f) {
-        LogError("text: no font {} (install fonts-dejavu-core or put it under {}/fonts)",
-                 bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", Assets::Root());
         failed[bold] = true;
         return nullptr;
     }

@@ -199,10 +199,9 @@ bool SaveTextureFile(const Texture& t, const std::string& path) {
 namespace {
 
 // {"width": 256, "height": 256}
-std::unique_ptr<Asset> LoadRenderTextureFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+std::unique_ptr<Asset> LoadRenderTextureFile(const std::string& file, const std::string& text) {
     try {
-        const Json doc = Json::parse(in);
+        const Json doc = Json::parse(text);
         const Json w = doc.value("width", Json()), h = doc.value("height", Json());
         if (w.is_number_integer() && h.is_number_integer() && w.get<int>() >= 1 &&
             h.get<int>() >= 1 && w.get<int>() <= 4096 && h.get<int>() <= 4096)
@@ -216,9 +215,10 @@ std::unique_ptr<Asset> LoadRenderTextureFile(const std::string& file) {
 
 const bool g_textureLoader = [] {
     Assets::RegisterLoader(typeid(Texture), {".png", ".jpg", ".rt.json"},
-                           [](const std::string& file) -> std::unique_ptr<Asset> {
-                               if (EndsWith(file, ".rt.json")) return LoadRenderTextureFile(file);
-                               return Texture::LoadFile(file);
+                           [](const AssetFile& f) -> std::unique_ptr<Asset> {
+                               if (EndsWith(f.name, ".rt.json"))
+                                   return LoadRenderTextureFile(f.path, f.bytes);
+                               return Texture::Decode({f.bytes.begin(), f.bytes.end()}, f.path);
                            });
     return true;
 }();

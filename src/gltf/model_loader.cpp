@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "platform/log.h"
@@ -17,7 +16,7 @@
 namespace jl {
 namespace {
 
-constexpr std::streamoff kMaxFileBytes = 128LL * 1024 * 1024;
+constexpr size_t kMaxFileBytes = size_t{128} << 20;
 constexpr size_t kMaxVertices = 4u * 1024 * 1024;  // per primitive
 constexpr int kMaxNodeDepth = 64;
 
@@ -428,20 +427,13 @@ bool WriteNoFile(std::string* err, const std::string&, const std::vector<unsigne
     return false;
 }
 
-std::unique_ptr<Asset> LoadModelFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        LogError("model '{}': cannot be opened", file);
+std::unique_ptr<Asset> LoadModelFile(const AssetFile& f) {
+    const std::string& file = f.path;
+    if (f.bytes.empty() || f.bytes.size() > kMaxFileBytes) {
+        LogError("model '{}': a file of {} bytes is refused", file, f.bytes.size());
         return nullptr;
     }
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxFileBytes) {
-        LogError("model '{}': a file of {} bytes is refused", file, static_cast<int64_t>(size));
-        return nullptr;
-    }
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string& bytes = f.bytes;
 
     tinygltf::TinyGLTF parser;
     parser.SetImageLoader(DecodeImage, const_cast<std::string*>(&file));
@@ -451,7 +443,8 @@ std::unique_ptr<Asset> LoadModelFile(const std::string& file) {
     bool ok = false;
     try {
         const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
-        ok = binary ? parser.LoadBinaryFromMemory(&g, &err, &warn, bytes.data(),
+        ok = binary ? parser.LoadBinaryFromMemory(&g, &err, &warn,
+                                                  reinterpret_cast<const unsigned char*>(bytes.data()),
                                                   static_cast<unsigned int>(bytes.size()))
                     : parser.LoadASCIIFromString(&g, &err, &warn,
                                                  reinterpret_cast<const char*>(bytes.data()),

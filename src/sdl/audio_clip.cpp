@@ -66,30 +66,9 @@ namespace {
 // A song longer than this is refused before decoding: decoded audio lives in memory, and a
 // small crafted file can claim hours of it.
 constexpr double kMaxSeconds = 30 * 60;
-constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
-
-bool ReadFile(const std::string& file, std::vector<char>& bytes, std::string& why) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        why = "cannot be read";
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        why = "is too large (" + std::to_string(size >> 20) + " MiB)";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    bytes.resize(size);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-        why = "cannot be read";
-        return false;
-    }
-    return true;
-}
 
 // Decodes a whole file image into the mixer's format. Returns nullptr and says why on failure.
-std::unique_ptr<AudioClip> Decode(const std::vector<char>& bytes, const std::string& file,
+std::unique_ptr<AudioClip> Decode(const std::string& bytes, const std::string& file,
                                   std::string& why) {
     if (bytes.empty()) {
         why = "is empty";
@@ -128,12 +107,10 @@ std::unique_ptr<AudioClip> Decode(const std::vector<char>& bytes, const std::str
     return clip;
 }
 
-std::unique_ptr<AudioClip> LoadFile(const std::string& file) {
-    std::vector<char> bytes;
+std::unique_ptr<AudioClip> LoadFile(const AssetFile& f) {
     std::string why;
-    std::unique_ptr<AudioClip> clip;
-    if (ReadFile(file, bytes, why)) clip = Decode(bytes, file, why);
-    if (!clip) LogError("audio file '{}' {}", file, why);
+    std::unique_ptr<AudioClip> clip = Decode(f.bytes, f.path, why);
+    if (!clip) LogError("audio file '{}' {}", f.path, why);
     return clip;
 }
 

@@ -11,31 +11,13 @@
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "support/temp_dir.h"
 
 using namespace jl;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("jalan_gl_" + std::to_string(getpid()) + "_" + std::to_string(++s_count));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const auto p = m_path / name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-    std::string path() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-    static inline int s_count = 0;
-};
+using jl::test::TempDir;
 
 std::string Be32(uint32_t v) {
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
