@@ -20,7 +20,7 @@ using jl::Prefs;
 namespace {
 
 std::string ScriptPath() {
-    return jl::Assets::Root() + "/../tests/garage/menu_to_drive.txt";
+    return JALAN_TEST_DIR "/garage/menu_to_drive.txt";
 }
 
 float Roll(const jl::GameObject* o) {
