@@ -151,6 +151,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     eo.offscreen = offscreen;
     eo.vsync = !offscreen;
     eo.fullscreen = o.fullscreen && !o.headless;
+    eo.gles = o.gles;
     eo.width = session.width;
     eo.height = session.height;
     eo.seed = session.seed;

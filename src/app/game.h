@@ -21,6 +21,7 @@ struct GameOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool gles = false;   // an OpenGL ES 3.0 context, as on a phone
     std::string record;  // write the input of this run to this recording
     std::string replay;  // play this recording (its scene, seed, screen and frame times)
     std::string script;  // play this input script

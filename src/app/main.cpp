@@ -36,6 +36,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     app.add_option("--width", o.width, "window width");
     app.add_option("--height", o.height, "window height");
     app.add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
+    app.add_flag("--gles", o.gles, "render through OpenGL ES 3.0, as on a phone");
     app.add_option("--record", o.record, "write the input of this run to FILE (a recording)");
     auto* replay = app.add_option("--replay", o.replay,
                                   "play the recording FILE (its scene, seed and frame times), "

@@ -21,6 +21,9 @@ struct EngineOptions {
     bool window = false;     // a real SDL window (or offscreen GL context) with rendering
     bool offscreen = false;  // the window's GL context without a display (headless captures)
     bool vsync = true;
+    // An OpenGL ES 3.0 context (what phones have) instead of desktop OpenGL 3.3; the environment
+    // variable JALAN_GLES=1 asks for it too (the renderer's tests run once in each).
+    bool gles = false;
     bool fullscreen = false;  // the window starts in full screen (F11 toggles)
     bool audio = true;     // SDL_mixer (dummy driver when there is no device)
     int width = 1280;

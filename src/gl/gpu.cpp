@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "gl/shaders.h"
 #include "platform/log.h"
 
 namespace jl::gl {
@@ -11,8 +12,9 @@ namespace {
 
 constexpr int kKeepFrames = 300;
 
-GLuint Compile(const char* name, GLenum kind, const char* source) {
+GLuint Compile(const char* name, GLenum kind, const std::string& text) {
     const GLuint s = glCreateShader(kind);
+    const char* source = text.c_str();
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -69,9 +71,30 @@ void Evict(Map& map, int frame, Free free) {
 
 }  // namespace
 
-GLuint BuildProgram(const char* name, const char* vertex, const char* fragment) {
-    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertex);
-    const GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragment);
+std::string PrepareShader(std::string_view source, ShaderStage stage, bool es) {
+    std::string_view body = source;
+    if (body.starts_with("#version")) {
+        const size_t eol = body.find('\n');
+        body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+    }
+    std::string out = es ? "#version 300 es\n" : "#version 330 core\n";
+    out += stage == ShaderStage::Vertex
+               ? "precision highp float;\nprecision highp int;\n"
+               : "precision mediump float;\nprecision mediump int;\n"
+                 "precision highp sampler2DShadow;\n";
+    out += body;
+    return out;
+}
+
+bool IsGles() { return !epoxy_is_desktop_gl(); }
+
+GLuint BuildProgram(const shaders::Program& program) {
+    const bool es = IsGles();
+    const char* name = program.name;
+    const GLuint vs =
+        Compile(name, GL_VERTEX_SHADER, PrepareShader(program.vertex, ShaderStage::Vertex, es));
+    const GLuint fs = Compile(name, GL_FRAGMENT_SHADER,
+                              PrepareShader(program.fragment, ShaderStage::Fragment, es));
     if (!vs || !fs) return 0;
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);

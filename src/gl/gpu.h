@@ -5,14 +5,30 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/render.h"
 
 namespace jl::gl {
 
-// Compiles and links; logs the driver's message and returns 0 on failure.
-GLuint BuildProgram(const char* name, const char* vertex, const char* fragment);
+namespace shaders {
+struct Program;
+}
+
+enum class ShaderStage { Vertex, Fragment };
+// A shader's source as a context compiles it: the source's first line (its "#version 330 core")
+// becomes "#version 300 es" for OpenGL ES, and the default precisions follow it (vertex: highp;
+// fragment: mediump floats, highp shadow samplers). Desktop GL takes the same lines and ignores
+// them, so both contexts run the same shader.
+std::string PrepareShader(std::string_view source, ShaderStage stage, bool es);
+// Whether the current context is OpenGL ES.
+bool IsGles();
+
+// Prepares, compiles and links for the current context; logs the driver's message and returns 0
+// on failure.
+GLuint BuildProgram(const shaders::Program& program);
 
 struct MeshBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;

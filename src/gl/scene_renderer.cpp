@@ -102,10 +102,10 @@ void SceneRenderer::Program::Find() {
 }
 
 SceneRenderer::SceneRenderer(GpuCache& gpu) : m_gpu(gpu) {
-    m_lit.id = BuildProgram("Lit", shaders::kSceneVertex, shaders::kLitFragment);
-    m_unlit.id = BuildProgram("Unlit", shaders::kSceneVertex, shaders::kUnlitFragment);
-    m_depth = BuildProgram("Depth", shaders::kDepthVertex, shaders::kDepthFragment);
-    m_sky.id = BuildProgram("Sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    m_lit.id = BuildProgram(shaders::kLit);
+    m_unlit.id = BuildProgram(shaders::kUnlit);
+    m_depth = BuildProgram(shaders::kDepth);
+    m_sky.id = BuildProgram(shaders::kSky);
     if (!ok()) return;
     m_lit.Find();
     m_unlit.Find();

@@ -1,5 +1,11 @@
-// The renderer's shaders. Written as GLSL 3.30 core but within what OpenGL ES 3.0 offers, so
-// swapping the version line is all a phone build needs.
+// The renderer's shaders. Written as GLSL 3.30 core but within what OpenGL ES 3.0 offers:
+// PrepareShader (gl/gpu.h) swaps the version line for an ES context and puts the default
+// precisions after it, so a shader writes no precision line of its own. Fragment shaders default
+// to mediump, which on a phone's GPU is about 1 m steps 2 km from the origin: world-space values
+// (positions, the camera, lights, shadow coordinates) are declared highp.
+//
+// Every program is listed in kPrograms: the shader test validates each for GLSL 3.30 and GLSL ES
+// 3.00 with glslangValidator.
 #pragma once
 
 namespace jl::gl::shaders {
@@ -40,7 +46,7 @@ void main() {
 
 // Linear fog by distance from the camera; off when the end is not past the start.
 #define JL_FOG_GLSL                                                        \
-    "uniform vec3 uCameraPos;\n"                                           \
+    "uniform highp vec3 uCameraPos;\n"                                     \
     "uniform vec3 uFogColor;\n"                                            \
     "uniform vec2 uFogRange;\n"                                            \
     "vec3 Fog(vec3 c) {\n"                                                 \
@@ -52,9 +58,8 @@ void main() {
 
 inline constexpr const char* kLitFragment =
     "#version 330 core\n"
-    "precision mediump float;\n"
-    "in vec3 vWorld;\n in vec3 vNormal;\n in vec2 vUv;\n in vec4 vColor;\n in vec4 "
-    "vShadow;\n" JL_FOG_GLSL R"(
+    "in highp vec3 vWorld;\n in vec3 vNormal;\n in vec2 vUv;\n in vec4 vColor;\n"
+    "in highp vec4 vShadow;\n" JL_FOG_GLSL R"(
 uniform sampler2D uMainTex;
 uniform vec4 uMainST;
 uniform vec4 uColor;
@@ -68,14 +73,14 @@ uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform vec2 uShadowSoft;     // x: four taps when 1; y: one texel of the map
 uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, w = range
+uniform highp vec4 uLightPos[8];  // xyz, w = range
 uniform vec3 uLightColor[8];
 uniform vec4 uLightSpot[8];   // xyz = direction, w = cosine of the half cone (-2: point light)
 out vec4 fragColor;
 
 float Shadow() {
     if (uShadowOn < 0.5) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    highp vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Shadows fade out towards the edge of the covered ground, so its border never shows.
     vec2 edge = min(p.xy, 1.0 - p.xy);
@@ -114,8 +119,7 @@ void main() {
 
 inline constexpr const char* kUnlitFragment =
     "#version 330 core\n"
-    "precision mediump float;\n"
-    "in vec3 vWorld;\n in vec2 vUv;\n in vec4 vColor;\n" JL_FOG_GLSL R"(
+    "in highp vec3 vWorld;\n in vec2 vUv;\n in vec4 vColor;\n" JL_FOG_GLSL R"(
 uniform sampler2D uMainTex;
 uniform vec4 uMainST;
 uniform vec4 uColor;
@@ -138,7 +142,6 @@ void main() {
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-precision mediump float;
 in vec2 vNdc;
 uniform highp mat4 uInvViewProj;
 uniform highp vec3 uCameraPos;
@@ -208,7 +211,6 @@ void main() { gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3)
 #undef JL_PLACEMENT_GLSL
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
-precision mediump float;
 void main() {}
 )";
 
@@ -228,7 +230,6 @@ void main() {
 )";
 
 inline constexpr const char* kUiFragment = R"(#version 330 core
-precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;   // 0…1 across the rect, y down
 uniform sampler2D uTexture;
@@ -254,5 +255,17 @@ void main() {
     fragColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * uColor;
 }
 )";
+
+struct Program {
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+};
+inline constexpr Program kLit{"Lit", kSceneVertex, kLitFragment};
+inline constexpr Program kUnlit{"Unlit", kSceneVertex, kUnlitFragment};
+inline constexpr Program kSky{"Sky", kSkyVertex, kSkyFragment};
+inline constexpr Program kDepth{"Depth", kDepthVertex, kDepthFragment};
+inline constexpr Program kUi{"UI", kUiVertex, kUiFragment};
+inline constexpr Program kPrograms[] = {kLit, kUnlit, kSky, kDepth, kUi};
 
 }  // namespace jl::gl::shaders

@@ -9,7 +9,7 @@
 namespace jl::gl {
 
 UiRenderer::UiRenderer(GpuCache& gpu) : m_gpu(gpu) {
-    m_program = BuildProgram("UI", shaders::kUiVertex, shaders::kUiFragment);
+    m_program = BuildProgram(shaders::kUi);
     if (!m_program) return;
     m_screen = glGetUniformLocation(m_program, "uScreen");
     m_color = glGetUniformLocation(m_program, "uColor");

@@ -1,5 +1,5 @@
-// The game's window: an SDL window with an OpenGL 3.3 core context (a real context on Mesa with
-// no display under SDL_VIDEODRIVER=offscreen). Its engine system owns the SDL event pump
+// The game's window: an SDL window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one (a
+// real context on Mesa with no display under SDL_VIDEODRIVER=offscreen). Its engine system owns the SDL event pump
 // (Phase::Input), presents frames (Phase::Present) and keeps the engine's ScreenState.
 #include <SDL.h>
 
@@ -39,9 +39,12 @@ WindowSystem::WindowSystem(const EngineOptions& o) {
         LogError("window: no video ({}); running without rendering", SDL_GetError());
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const char* esVariable = SDL_getenv("JALAN_GLES");
+    const bool es = o.gles || (esVariable && SDL_strcmp(esVariable, "1") == 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -49,7 +52,8 @@ WindowSystem::WindowSystem(const EngineOptions& o) {
                                 SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (m_window) m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) {
-        LogError("window: no OpenGL 3.3 context ({}); running without rendering", SDL_GetError());
+        LogError("window: no {} context ({}); running without rendering",
+                 es ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
         if (m_window) SDL_DestroyWindow(m_window);
         m_window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
