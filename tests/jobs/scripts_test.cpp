@@ -29,7 +29,7 @@ using jl::test::Named;
 namespace {
 
 std::string ScriptPath(const std::string& name) {
-    return jl::Assets::Root() + "/../tests/jobs/scripts/" + name;
+    return std::string(JALAN_TEST_DIR) + "/jobs/scripts/" + name;
 }
 
 // Plays a script in the Drive scene with the car of index carId; JOBS_TRACE=1 prints where the
