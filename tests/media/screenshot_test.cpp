@@ -261,6 +261,7 @@ TEST_F(Screenshots, APngGoesIntoTheDataFolderThenTheScreenFlashes) {
     const std::unique_ptr<Texture> flashing = Frame();
     EXPECT_GT(flashing->GetPixel(10, 10).y, 0.5f) << "white over the dark screen";
     StepUntil([&] { return FilesIn(Data()).size() == 2; });
+    ScreenshotSaver::WaitIdle();  // a file is there from its first byte: wait for its last
     for (const std::string& f : FilesIn(Data())) {
         EXPECT_TRUE(f.starts_with("Screenshot") && f.ends_with(".png")) << f;
         std::unique_ptr<Texture> picture = Texture::LoadFile((Data() / f).string());
