@@ -21,28 +21,16 @@ import json
 import math
 import os
 import struct
+import sys
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+sys.path.insert(0, os.path.join(ROOT, "vehicles"))
+from make_vehicles import dump  # noqa: E402  (the templates' JSON layout, shared)
 JOBS = os.path.join(ROOT, "jobs")
 M = "jobs/mat/"
 
 # --- files ------------------------------------------------------------------------------------
-
-
-def dump(value, indent=0):
-    """JSON with objects one key a line and flat lists (numbers, names) on one line."""
-    pad = "  " * indent
-    if isinstance(value, dict):
-        items = [pad + "  " + json.dumps(k) + ": " + dump(v, indent + 1).lstrip()
-                 for k, v in value.items()]
-        return pad + "{\n" + ",\n".join(items) + "\n" + pad + "}"
-    if isinstance(value, list) and any(isinstance(v, (dict, list)) for v in value):
-        if all(isinstance(v, list) and not any(isinstance(x, (dict, list)) for x in v)
-               for v in value):
-            return pad + "[" + ", ".join(json.dumps(v) for v in value) + "]"
-        return pad + "[\n" + ",\n".join(dump(v, indent + 1) for v in value) + "\n" + pad + "]"
-    return pad + json.dumps(value)
 
 
 def write(path, text):
