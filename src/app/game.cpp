@@ -11,6 +11,7 @@
 #include "engine/scene_loader.h"
 #include "engine/stats.h"
 #include "engine/world.h"
+#include "options/apply.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -158,6 +159,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     eo.openPrefs = !o.memoryPrefs;
     eo.prefsPath = o.prefsPath;
     Engine engine(eo);
+    options::ApplyStoredSettings(eo.window && !offscreen);
     if (!engine.scenes().LoadNow(session.scene)) return 1;
     // After the scene load, so what its start-up code queued counts as the game's own input.
     ReplayRecorder recorder;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cameras/vehicle_view.h"
+#include "input/bindings.h"
 #include "platform/cmdline.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -78,7 +79,7 @@ void CameraController::LateUpdate() {
         AdquireTarget();
     }
     ComputeTargetOffset();
-    if (jl::Input::GetKeyDown("c") || jl::Input::GetKeyDown("joystick 1 button 10") ||
+    if (bindings::Pressed(Action::Camera) || jl::Input::GetKeyDown("joystick 1 button 10") ||
         jl::Input::GetKeyDown("joystick 2 button 7"))
         NextCameraMode();
     if (static_cast<int>(mode) != m_prevMode) {

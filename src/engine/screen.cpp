@@ -23,4 +23,11 @@ void Screen::SetFullScreen(bool on) {
         ScreenInfo().fullScreen = on;
 }
 
+bool Screen::vsync() { return ScreenInfo().vsync; }
+
+void Screen::SetVsync(bool on) {
+    ScreenInfo().vsync = on;
+    if (ScreenInfo().applyVsync) ScreenInfo().applyVsync(on);
+}
+
 }  // namespace jl

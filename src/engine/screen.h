@@ -12,8 +12,10 @@ struct ScreenState {
     int height = 720;
     float dpi = 96;
     bool fullScreen = false;
+    bool vsync = true;
     bool glContext = false;                     // a window with a current GL context exists
     std::function<void(bool)> applyFullScreen;  // set while a window exists
+    std::function<void(bool)> applyVsync;       // likewise
 };
 ScreenState& ScreenInfo();
 

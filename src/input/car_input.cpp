@@ -1,5 +1,6 @@
 #include "input/car_input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "input/game_input.h"
@@ -14,6 +15,19 @@ float TiltSteering(jl::Vec3 a) {
     const float angle = a == jl::Vec3(0) ? 0.0f : std::atan2(a.x, 0.0f - a.y) * 57.29578f;
     const float t = jl::Clamp01((angle + 90.0f) / 180.0f);
     return 2 * t - 1;
+}
+
+float ShapeSteering(float raw) {
+    const float dz = settings::SteerDeadZone();
+    const float a = std::fabs(raw);
+    if (!(a > dz)) return 0;  // NaN too
+    const float shaped = (std::min(a, 1.0f) - dz) / (1 - dz) * settings::SteerSensitivity();
+    return std::copysign(std::min(shaped, 1.0f), raw);
+}
+
+float CalibratedTiltSteering(jl::Vec3 acceleration) {
+    const float roll = TiltSteering(acceleration) * 90.0f - settings::TiltCentre();
+    return ShapeSteering(jl::Clamp(roll / 90.0f, -1.0f, 1.0f));
 }
 
 float MoveTowardsBy(float current, float goal, float maxDelta) {
@@ -52,7 +66,7 @@ void CarInput::FixedUpdate() {
 }
 
 void CarInput::Update() {
-    if (Tilt && m_SteerAxis) m_SteerAxis->Update(TiltSteering(jl::Input::acceleration()));
+    if (Tilt && m_SteerAxis) m_SteerAxis->Update(CalibratedTiltSteering(jl::Input::acceleration()));
     if (BrakeCar && vehicleController) vehicleController->brakeInput = 1;
 }
 
@@ -61,7 +75,7 @@ void CarInput::GetInput() {
     if (scheme == ControlScheme::Tilt)
         Steer = jl::Clamp(jl::CrossInput::GetAxis("Horizontal"), -1.0f, 1.0f);
     else if (scheme == ControlScheme::Setir)
-        Steer = Setir::GetInput();
+        Steer = ShapeSteering(Setir::GetInput());
     else
         Steer = MoveTowardsBy(Steer, GameInput::steerAmount, 0.1f);
     Accell = MoveTowardsBy(Accell, GameInput::accelAmount, 0.05f);

@@ -12,6 +12,13 @@
 // clamped; no sensor (a zero vector) reads straight ahead.
 float TiltSteering(jl::Vec3 acceleration);
 
+// An analogue steering value (tilt, the on-screen wheel, a controller's stick) as the player set
+// it up: inside the dead zone straight ahead, beyond it rescaled to start at 0, times the
+// sensitivity, within -1…1 ("SteerDeadZone", "SteerSensitivity").
+float ShapeSteering(float raw);
+// Tilt steering from the roll the player set as straight ahead ("TiltCentre"), shaped.
+float CalibratedTiltSteering(jl::Vec3 acceleration);
+
 // Steps current towards goal by at most maxDelta.
 float MoveTowardsBy(float current, float goal, float maxDelta);
 

@@ -1,9 +1,11 @@
 #include "input/keyboard_controls.h"
 
-#include <initializer_list>
+#include <cmath>
 #include <string_view>
 
 #include "drive/drive_handle.h"
+#include "input/bindings.h"
+#include "input/car_input.h"
 #include "input/game_input.h"
 #include "input/transmisi.h"
 #include "platform/input.h"
@@ -15,47 +17,48 @@ namespace {
 
 using jl::Input;
 
-bool Held(std::initializer_list<std::string_view> keys) {
-    for (std::string_view k : keys)
-        if (Input::GetKey(k)) return true;
-    return false;
+// Writes an amount when its action's keys change, so a HUD control held meanwhile is not
+// overridden.
+void Follow(Action action, float& amount, float heldValue) {
+    if (bindings::Pressed(action)) amount = heldValue;
+    if (bindings::Released(action) && !bindings::Held(action)) amount = 0;
 }
 
-bool Pressed(std::initializer_list<std::string_view> keys) {
-    for (std::string_view k : keys)
-        if (Input::GetKeyDown(k)) return true;
-    return false;
-}
-
-bool Released(std::initializer_list<std::string_view> keys) {
-    for (std::string_view k : keys)
-        if (Input::GetKeyUp(k)) return true;
-    return false;
-}
-
-// Writes an amount when its keys change, so a HUD control held meanwhile is not overridden.
-void Follow(std::initializer_list<std::string_view> keys, float& amount, float heldValue) {
-    if (Pressed(keys)) amount = heldValue;
-    if (Released(keys) && !Held(keys)) amount = 0;
-}
-
-// Keys of the HUD's buttons: the operation bound to the button when the key goes down, and to
-// its release (momentary controls) when it comes up.
-struct ButtonKey {
-    std::string_view key;
+// The HUD's buttons by action: the operation bound to the button when its key goes down, and
+// to its release (momentary controls) when it comes up.
+struct ButtonAction {
+    Action action;
     std::string_view press;
     std::string_view release;
 };
-constexpr ButtonKey kButtonKeys[] = {
-    {"l", "TombolLampuUtama", ""},     {"f", "TombolLampuJauh", "TombolLampuJauhMati"},
-    {"q", "TombolLampuKiri", ""},      {"e", "TombolLampuKanan", ""},
-    {"h", "TombolLampuHazard", ""},    {"x", "TombolLampuStrobo", ""},
-    {"v", "TombolWiper", ""},          {"1", "BukaPintuKiri", ""},
-    {"2", "BukaPintuKanan", ""},       {"3", "BukaPintuAtas", ""},
-    {"4", "BukaPintuBawah", ""},       {"p", "ToggleParking", ""},
-    {"tab", "SembunyiKontrol", ""},    {"t", "teleportPlayerPay", ""},
-    {"y", "teleportPlayer", ""},       {"escape", "KembaliKemenu", ""},
+constexpr ButtonAction kButtonActions[] = {
+    {Action::Headlights, "TombolLampuUtama", ""},
+    {Action::HighBeam, "TombolLampuJauh", "TombolLampuJauhMati"},
+    {Action::IndicatorLeft, "TombolLampuKiri", ""},
+    {Action::IndicatorRight, "TombolLampuKanan", ""},
+    {Action::Hazard, "TombolLampuHazard", ""},
+    {Action::Strobe, "TombolLampuStrobo", ""},
+    {Action::Wipers, "TombolWiper", ""},
+    {Action::DoorLeft, "BukaPintuKiri", ""},
+    {Action::DoorRight, "BukaPintuKanan", ""},
+    {Action::DoorTop, "BukaPintuAtas", ""},
+    {Action::DoorBottom, "BukaPintuBawah", ""},
+    {Action::ParkingBrake, "ToggleParking", ""},
+    {Action::HideControls, "SembunyiKontrol", ""},
+    {Action::Teleport, "teleportPlayerPay", ""},
+    {Action::TeleportVideo, "teleportPlayer", ""},
 };
+
+// The first controller's stick and triggers, shaped like the other analogue steering.
+// A resting stick is never quite at 0: below a tenth of its travel it is.
+float Stick() {
+    const float x = Input::GetJoystickAxis(0, jl::ControllerAxis::LeftX);
+    return std::fabs(x) < 0.1f ? 0.0f : ShapeSteering(x);
+}
+float Trigger(jl::ControllerAxis axis) {
+    const float t = Input::GetJoystickAxis(0, axis);
+    return t > 0.1f ? t : 0.0f;
+}
 
 }  // namespace
 
@@ -67,19 +70,21 @@ void KeyboardControls::Update() {
     }
     m_keyboardTaken = false;
     Drive();
+    Analogue();
     if (!gameManager) return;
     Controls();
 }
 
 void KeyboardControls::Drive() {
     const bool reverseGear = transmisi && transmisi->ReverseGear;
-    Follow({"w", "up"}, GameInput::accelAmount, reverseGear ? -1.0f : 1.0f);
-    Follow({"space"}, GameInput::handbrakeAmount, 1);
-    const bool left = Held({"a", "left"}), right = Held({"d", "right"});
-    if (Pressed({"a", "left", "d", "right"}) || Released({"a", "left", "d", "right"}))
+    Follow(Action::Accelerate, GameInput::accelAmount, reverseGear ? -1.0f : 1.0f);
+    Follow(Action::Handbrake, GameInput::handbrakeAmount, 1);
+    const bool left = bindings::Held(Action::SteerLeft), right = bindings::Held(Action::SteerRight);
+    if (bindings::Pressed(Action::SteerLeft) || bindings::Pressed(Action::SteerRight) ||
+        bindings::Released(Action::SteerLeft) || bindings::Released(Action::SteerRight))
         GameInput::steerAmount = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
 
-    const bool back = Held({"s", "down"});
+    const bool back = bindings::Held(Action::Brake);
     const VehicleController* v = gameManager ? gameManager->playerVehicle() : nullptr;
     const bool slow = !v || v->speed() < reverseBelowSpeed;
     const bool braking = back && !slow;
@@ -90,7 +95,8 @@ void KeyboardControls::Drive() {
             gameManager->Press(braking ? "TombolLampuRem" : "TombolLampuRemMati");
     }
     if (reversing != m_reversing) {
-        GameInput::accelAmount = reversing ? -1.0f : (Held({"w", "up"}) ? 1.0f : 0.0f);
+        GameInput::accelAmount =
+            reversing ? -1.0f : (bindings::Held(Action::Accelerate) ? 1.0f : 0.0f);
         if (gameManager)
             gameManager->Press(reversing ? "TombolLampuMundur" : "TombolLampuMundurMati");
     }
@@ -98,24 +104,42 @@ void KeyboardControls::Drive() {
     m_reversing = reversing;
 }
 
+// The controller's stick steers and its triggers drive, written only as they move, so the
+// buttons and keys keep working beside them.
+void KeyboardControls::Analogue() {
+    const float stick = Stick();
+    if (stick != m_stick) GameInput::steerAmount = stick;
+    m_stick = stick;
+    const bool reverseGear = transmisi && transmisi->ReverseGear;
+    const float gas = Trigger(jl::ControllerAxis::TriggerRight);
+    if (gas != m_gas) GameInput::accelAmount = reverseGear ? -gas : gas;
+    m_gas = gas;
+    const float brake = Trigger(jl::ControllerAxis::TriggerLeft);
+    if (brake != m_brake) GameInput::brakeAmount = brake;
+    m_brake = brake;
+}
+
 void KeyboardControls::LetGo() {
-    if (Held({"w", "up"}) || m_reversing) GameInput::accelAmount = 0;
-    if (Held({"space"})) GameInput::handbrakeAmount = 0;
-    if (Held({"a", "left", "d", "right"})) GameInput::steerAmount = 0;
-    if (m_braking) GameInput::brakeAmount = 0;
+    if (bindings::Held(Action::Accelerate) || m_reversing || m_gas != 0) GameInput::accelAmount = 0;
+    if (bindings::Held(Action::Handbrake)) GameInput::handbrakeAmount = 0;
+    if (bindings::Held(Action::SteerLeft) || bindings::Held(Action::SteerRight) || m_stick != 0)
+        GameInput::steerAmount = 0;
+    if (m_braking || m_brake != 0) GameInput::brakeAmount = 0;
     if (gameManager && m_braking) gameManager->Press("TombolLampuRemMati");
     if (gameManager && m_reversing) gameManager->Press("TombolLampuMundurMati");
     m_braking = m_reversing = false;
-    for (const ButtonKey& b : kButtonKeys)  // held controls (the high beam) let go too
-        if (gameManager && !b.release.empty() && Input::GetKey(b.key)) gameManager->Press(b.release);
+    m_stick = m_gas = m_brake = 0;
+    for (const ButtonAction& b : kButtonActions)  // held controls (the high beam) let go too
+        if (gameManager && !b.release.empty() && bindings::Held(b.action))
+            gameManager->Press(b.release);
 }
 
 void KeyboardControls::Controls() {
-    for (const ButtonKey& b : kButtonKeys) {
-        if (Input::GetKeyDown(b.key)) gameManager->Press(b.press);
-        if (!b.release.empty() && Input::GetKeyUp(b.key)) gameManager->Press(b.release);
+    for (const ButtonAction& b : kButtonActions) {
+        if (bindings::Pressed(b.action)) gameManager->Press(b.press);
+        if (!b.release.empty() && bindings::Released(b.action)) gameManager->Press(b.release);
     }
-    if (Pressed({"g"}) && transmisi) transmisi->ToggleReverse();
+    if (bindings::Pressed(Action::Gear) && transmisi) transmisi->ToggleReverse();
 }
 
 void KeyboardControls::Reflect(jl::TypeBuilder<KeyboardControls>& b) {

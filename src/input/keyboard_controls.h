@@ -1,5 +1,6 @@
-// Desktop keys for the driving scene's HUD: each key does what its on-screen control does, so
-// keyboard and touch can be mixed. Drive keys write the same GameInput amounts as the pedals.
+// Desktop keys and the first game controller for the driving scene's HUD: each action does what
+// its on-screen control does, so keyboard, controller and touch can be mixed. Which key or button
+// does what is the player's choice (input/bindings.h, the settings screen); by default:
 //
 //   W / Up      accelerate (backwards while the gear button is in reverse)
 //   S / Down    brake; held at a standstill it drives backwards
@@ -7,9 +8,10 @@
 //   L headlights   F high beam (held)   Q / E left / right indicator   H hazard lights
 //   X strobe   V wipers   1 2 3 4 doors (left, right, top, bottom)   P parking brake
 //   G forward/reverse gear   Tab hide controls   T teleport (1,000)   Y teleport for a video
-//   Escape back to the menu
-// While a dialog over the game has the keyboard (a file browser) the keys are the dialog's: what
-// they held is let go, and nothing here reacts until it closes.
+// The controller's left stick steers (with the steering's dead zone and sensitivity), its right
+// trigger accelerates and its left trigger brakes. Escape (Pause) belongs to the pause menu.
+// While a dialog over the game has the keyboard (a file browser, the pause menu) the keys are the
+// dialog's: what they held is let go, and nothing here reacts until it closes.
 #pragma once
 
 #include "platform/scene.h"
@@ -28,9 +30,11 @@ protected:
 
 private:
     void Drive();
+    void Analogue();
     void Controls();
     void LetGo();
     bool m_keyboardTaken = false;
     bool m_braking = false;
     bool m_reversing = false;
+    float m_stick = 0, m_gas = 0, m_brake = 0;  // the controller's, as last written
 };

@@ -13,11 +13,16 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/reflect.h"
 #include "platform/scene.h"
 
 namespace jl {
 
 class AudioClipLoad;
+
+// Which of the settings' volumes a source plays at: the music player's songs, or every other
+// sound. A paused drive stops the effects where they are; the music plays on.
+enum class AudioGroup { Effects, Music };
 
 // Sound to play. Packaged clips load by path ("sounds/horn" finds sounds/horn.wav, .ogg or .mp3)
 // and are decoded whole into memory at the mixer's rate in stereo, which is what frequency() and
@@ -84,6 +89,7 @@ class AudioSource : public Component {
     float spatialBlend = 0.0f;   // 0 plain stereo, 1 positioned in space relative to the listener
     float minDistance = 1.0f;    // full volume inside this distance
     float maxDistance = 500.0f;  // attenuation stops growing beyond this distance
+    AudioGroup group = AudioGroup::Effects;
 
     void Play();  // from the start (also when already playing)
     void Stop();  // the clip and every one-shot
@@ -121,6 +127,11 @@ class AudioListener : public Component {
 
     static float volume();  // master volume 0…1
     static void SetVolume(float v);
+    static float groupVolume(AudioGroup group);  // 0…1, times the master volume
+    static void SetGroupVolume(AudioGroup group, float v);
+    // While paused, sources of the Effects group neither sound nor advance.
+    static bool pause();
+    static void SetPause(bool paused);
     // The latest samples of the whole mix (mono, newest last) and their spectrum, as for
     // AudioSource::GetSpectrumData.
     static void GetOutputData(float* samples, int n);
@@ -137,3 +148,5 @@ std::string deviceName();  // SDL's audio driver in use, "" when none
 }  // namespace Audio
 
 }  // namespace jl
+
+JL_ENUM_NAMES(jl::AudioGroup, "Effects", "Music")

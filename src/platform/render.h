@@ -353,6 +353,8 @@ public:
     static float dpi();
     static bool fullScreen();
     static void SetFullScreen(bool on);
+    static bool vsync();  // frames wait for the display's refresh
+    static void SetVsync(bool on);
 };
 
 // Screen capture to a PNG or JPEG file (by extension); runs at the end of the frame it is asked

@@ -17,7 +17,8 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& b) {
         .Field("mute", &AudioSource::mute)
         .Field("spatialBlend", &AudioSource::spatialBlend)
         .Field("minDistance", &AudioSource::minDistance)
-        .Field("maxDistance", &AudioSource::maxDistance);
+        .Field("maxDistance", &AudioSource::maxDistance)
+        .Field("group", &AudioSource::group);
     b.Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop)
         .Method("Pause", &AudioSource::Pause)

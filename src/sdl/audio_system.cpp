@@ -18,6 +18,8 @@ namespace {
 
 AudioSystem* g_current = nullptr;
 float g_masterVolume = 1.0f;
+float g_groupVolume[2] = {1.0f, 1.0f};  // by AudioGroup
+bool g_paused = false;
 
 // Longest output one frame mixes in one go; a longer frame is mixed in pieces.
 constexpr int kChunkFrames = 4096;
@@ -233,11 +235,13 @@ void AudioSystem::MixStream(Voice& v, float pitch, bool loop, Gains g, float* ou
 void AudioSystem::Mix(int frames) {
     m_mix.assign(static_cast<size_t>(frames) * 2, 0.0f);
     for (AudioSource* s : m_sources) {
+        if (g_paused && s->group == AudioGroup::Effects) continue;
         AudioSource::State& st = s->state();
         const bool recording = !st.history.empty();
         if (recording) m_tap.assign(frames, 0.0f);
         SampleHistory* tap = recording ? &st.history : nullptr;
-        const float gain = s->mute ? 0.0f : Clamp01(s->volume);
+        const float gain =
+            s->mute ? 0.0f : Clamp01(s->volume) * g_groupVolume[static_cast<int>(s->group)];
         Gains g = GainsOf(*s);
         g.left *= gain;
         g.right *= gain;
@@ -296,6 +300,15 @@ void AudioSystem::DeviceCallback(void* self, uint8_t* stream, int len) {
     std::fill(out + 2 * n, out + 2 * frames, int16_t{0});  // an underrun is heard as silence
     sys->m_read.store(r + n, std::memory_order_release);
 }
+
+float AudioListener::groupVolume(AudioGroup group) {
+    return g_groupVolume[static_cast<int>(group)];
+}
+void AudioListener::SetGroupVolume(AudioGroup group, float v) {
+    g_groupVolume[static_cast<int>(group)] = Clamp01(v);
+}
+bool AudioListener::pause() { return g_paused; }
+void AudioListener::SetPause(bool paused) { g_paused = paused; }
 
 float AudioListener::volume() {
     return g_masterVolume;

@@ -34,6 +34,17 @@ constexpr std::array kKeys = {
     Key{"LastMP3", Type::String, "", "last file the music player played"},
     Key{"Gallery", Type::String, "", "path of the last saved screenshot"},
     Key{"Waktu", Type::String, "", "time of day a drive starts at: Pagi, Siang, Sore, Malam or HH:MM"},
+    Key{"VolumeMaster", Type::Float, "1", "master volume, 0 to 1"},
+    Key{"VolumeMusic", Type::Float, "1", "volume of the music player, 0 to 1"},
+    Key{"VolumeEffects", Type::Float, "1", "volume of every other sound, 0 to 1"},
+    Key{"FullScreen", Type::Int, "0", "1: the window starts in full screen"},
+    Key{"VSync", Type::Int, "1", "0: frames are not held to the display's refresh"},
+    Key{"ShowFps", Type::Int, "0", "1: the frame-rate counter shows"},
+    Key{"SteerSensitivity", Type::Float, "1", "steering sensitivity, 0.5 to 2"},
+    Key{"SteerDeadZone", Type::Float, "0", "steering dead zone, 0 to 0.5 of the travel"},
+    Key{"TiltCentre", Type::Float, "0", "roll of the phone that steers straight, degrees"},
+    Key{"BindKey<action>", Type::String, "(default)", "keyboard key of a drive action"},
+    Key{"BindPad<action>", Type::Int, "(default)", "controller button of a drive action, -1: none"},
 };
 
 constexpr std::string_view kKinds[] = {"FrontBumper", "RearBumper", "SideSkirt", "Rims",
@@ -49,7 +60,7 @@ size_t Digits(std::string_view text) {
 // Whether key fits pattern; <track> takes the rest of the key, so it ends a pattern.
 bool Fits(std::string_view pattern, std::string_view key) {
     while (!pattern.empty()) {
-        if (pattern.starts_with("<track>")) return !key.empty();
+        if (pattern.starts_with("<track>") || pattern.starts_with("<action>")) return !key.empty();
         if (pattern.starts_with("<car>") || pattern.starts_with("<n>")) {
             const size_t n = Digits(key);
             if (n == 0) return false;
@@ -95,7 +106,19 @@ struct Choices {
     Level graphics = Level::Medium;
     Level traffic = Level::Medium;
     GameType game = GameType::None;
+    float master = 1, music = 1, effects = 1;
+    bool fullScreen = false, vsync = true, showFps = false;
+    float sensitivity = 1, deadZone = 0, tiltCentre = 0;
 };
+
+// A stored float in its range; absent, not a number or not a float: the default.
+float Ranged(std::string_view key, float absent, float lo, float hi) {
+    const float v = jl::Prefs::GetFloat(std::string(key), absent);
+    return v >= lo && v <= hi ? v : v > hi ? hi : v < lo ? lo : absent;
+}
+bool Flag(std::string_view key, bool absent) {
+    return jl::Prefs::HasKey(std::string(key)) ? jl::Prefs::GetInt(std::string(key)) != 0 : absent;
+}
 
 const Choices& Current() {
     static Choices c;
@@ -107,6 +130,15 @@ const Choices& Current() {
     c.graphics = Parse(jl::Prefs::GetString(std::string(kGraphic)), kLevelNames, Level::Medium);
     c.traffic = Parse(jl::Prefs::GetString(std::string(kTraffic)), kLevelNames, Level::Medium);
     c.game = Parse(jl::Prefs::GetString(std::string(kGameType)), kGameNames, GameType::None);
+    c.master = Ranged(kVolumeMaster, 1, 0, 1);
+    c.music = Ranged(kVolumeMusic, 1, 0, 1);
+    c.effects = Ranged(kVolumeEffects, 1, 0, 1);
+    c.fullScreen = Flag(kFullScreen, false);
+    c.vsync = Flag(kVsync, true);
+    c.showFps = Flag(kShowFps, false);
+    c.sensitivity = Ranged(kSteerSensitivity, 1, kMinSensitivity, kMaxSensitivity);
+    c.deadZone = Ranged(kSteerDeadZone, 0, 0, kMaxDeadZone);
+    c.tiltCentre = Ranged(kTiltCentre, 0, -45, 45);
     return c;
 }
 
@@ -140,7 +172,19 @@ std::string BestTimeFloatKey(std::string_view track) {
     return "BestTimeFloat" + std::string(track);
 }
 
+std::string KeyBindingKey(std::string_view action) { return "BindKey" + std::string(action); }
+std::string PadBindingKey(std::string_view action) { return "BindPad" + std::string(action); }
+
 ControlScheme Scheme() { return Current().scheme; }
+float MasterVolume() { return Current().master; }
+float MusicVolume() { return Current().music; }
+float EffectsVolume() { return Current().effects; }
+bool FullScreen() { return Current().fullScreen; }
+bool Vsync() { return Current().vsync; }
+bool ShowFps() { return Current().showFps; }
+float SteerSensitivity() { return Current().sensitivity; }
+float SteerDeadZone() { return Current().deadZone; }
+float TiltCentre() { return Current().tiltCentre; }
 Level Graphics() { return Current().graphics; }
 Level TrafficLevel() { return Current().traffic; }
 GameType Game() { return Current().game; }

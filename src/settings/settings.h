@@ -50,6 +50,18 @@ inline constexpr std::string_view kCarId = "CarID";
 inline constexpr std::string_view kFolderMp3 = "FolderMP3";
 inline constexpr std::string_view kLastMp3 = "LastMP3";
 inline constexpr std::string_view kGallery = "Gallery";
+// The settings screen's: sound, screen and steering (read through the typed reads below).
+inline constexpr std::string_view kVolumeMaster = "VolumeMaster";
+inline constexpr std::string_view kVolumeMusic = "VolumeMusic";
+inline constexpr std::string_view kVolumeEffects = "VolumeEffects";
+inline constexpr std::string_view kFullScreen = "FullScreen";
+inline constexpr std::string_view kVsync = "VSync";
+inline constexpr std::string_view kShowFps = "ShowFps";
+inline constexpr std::string_view kSteerSensitivity = "SteerSensitivity";
+inline constexpr std::string_view kSteerDeadZone = "SteerDeadZone";
+inline constexpr std::string_view kTiltCentre = "TiltCentre";
+inline constexpr float kMinSensitivity = 0.5f, kMaxSensitivity = 2.0f;  // of SteerSensitivity
+inline constexpr float kMaxDeadZone = 0.5f;                              // of SteerDeadZone
 inline constexpr std::string_view kTimeOfDay = "Waktu";
 
 std::string CarOwnedKey(int car);                                   // "Car<car>"
@@ -61,6 +73,8 @@ std::string CamberKey(std::string_view wheel, int car);  // "Camber<wheel><car>"
 std::string AirSusKey(int car);                                     // "AirSus<car>"
 std::string BestTimeKey(std::string_view track);                    // "BestTime<track>"
 std::string BestTimeFloatKey(std::string_view track);               // "BestTimeFloat<track>"
+std::string KeyBindingKey(std::string_view action);                 // "BindKey<action>"
+std::string PadBindingKey(std::string_view action);                 // "BindPad<action>"
 
 // Typed reads of the menu's choices (absent: Tombol, Medium, Medium, None).
 ControlScheme Scheme();
@@ -68,6 +82,19 @@ Level Graphics();
 Level TrafficLevel();
 GameType Game();
 // The stored words of the choices, for the menu's writes.
+// The settings screen's choices, absent or unreadable values as their defaults and each kept in
+// its range: volumes 0…1 (absent 1), full screen (absent off), vertical sync (absent on), the
+// frame-rate counter (absent off), steering sensitivity 0.5…2 (absent 1), dead zone 0…0.5
+// (absent 0), the tilt's centre −45…45 degrees of roll (absent 0).
+float MasterVolume();
+float MusicVolume();
+float EffectsVolume();
+bool FullScreen();
+bool Vsync();
+bool ShowFps();
+float SteerSensitivity();
+float SteerDeadZone();
+float TiltCentre();
 std::string_view Name(ControlScheme scheme);
 std::string_view Name(Level level);
 std::string_view Name(GameType type);

@@ -6,7 +6,7 @@
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "ui/ui_build.h"
+#include "platform/ui_build.h"
 #include "ui/ui_system.h"
 
 namespace jl {

@@ -11,7 +11,7 @@
 #include "platform/time.h"
 #include "platform/user_folders.h"
 #include "ui/file_browser_internal.h"
-#include "ui/ui_build.h"
+#include "platform/ui_build.h"
 
 namespace jl {
 namespace fs = std::filesystem;

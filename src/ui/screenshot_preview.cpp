@@ -11,7 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/screenshot_saver.h"
 #include "ui/file_browser_internal.h"
-#include "ui/ui_build.h"
+#include "platform/ui_build.h"
 
 namespace jl {
 namespace fs = std::filesystem;

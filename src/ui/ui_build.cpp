@@ -1,4 +1,4 @@
-#include "ui/ui_build.h"
+#include "platform/ui_build.h"
 
 #include <algorithm>
 

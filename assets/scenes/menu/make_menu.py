@@ -23,7 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.dirname(HERE)
 
 # Include files of other features, put after the menu's own.
-INCLUDES = ["scenes/menu/media.json"]
+INCLUDES = ["scenes/menu/media.json", "scenes/options/settings_screen.json",
+            "scenes/menu/settings_more.json"]
 
 CARS = [  # name, price; the car index is the position here (assets/vehicles/Vehicle<i>)
     ("Kancil Hatchback", 4000),
