@@ -1,5 +1,6 @@
 // jalan: the game, its headless runs and its settings-store tool.
 #include <CLI/CLI.hpp>
+#include <SDL.h>  // on a phone, SDL's own entry point calls this main (SDL_main)
 
 #include <iostream>
 
@@ -12,7 +13,7 @@
 #include "platform/time.h"
 
 // An exception that gets this far ends the run with its message, as a failed start should.
-int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
+int main(int argc, char* argv[]) {  // NOLINT(bugprone-exception-escape)
     CLI::App app{"Jalan: a driving simulator."};
     app.set_version_flag("--version", "jalan " + jl::Application::version());
     // Everything after "prefs" is the settings tool's own (its --int/--float/--string too).

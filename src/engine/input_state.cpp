@@ -104,6 +104,7 @@ public:
         auto it = m_keys.find(Lower(name));
         return it == m_keys.end() ? nullptr : &it->second;
     }
+    bool focusLost() const { return m_focusLost; }
     bool AnyKey(bool downOnly) const {
         for (const auto& [name, k] : m_keys)
             if (downOnly ? k.down : k.held > 0) return true;
@@ -148,6 +149,7 @@ private:
     };
 
     void BeginFrame() {
+        m_focusLost = false;
         for (auto& [name, k] : m_keys) k.down = k.up = false;
         m_scroll = Vec2(0);
         std::erase_if(m_touches, [](const TouchRec& r) { return r.ended; });
@@ -309,6 +311,7 @@ private:
                 break;
             case T::FocusLost:
                 ReleaseAll();
+                m_focusLost = true;
                 break;
         }
     }
@@ -415,6 +418,7 @@ private:
     std::vector<Touch> m_touchList;
     std::vector<Joystick> m_joysticks;
     bool m_hasSensor = false;
+    bool m_focusLost = false;
     Vec3 m_sensor{0};
     Vec3 m_emulated{0, -1, 0};
     float m_tilt = 0;
@@ -514,6 +518,9 @@ bool Input::anyKey() {
 }
 bool Input::anyKeyDown() {
     return g_input && g_input->AnyKey(true);
+}
+bool Input::focusLost() {
+    return g_input && g_input->focusLost();
 }
 
 bool Input::GetMouseButton(int button) {

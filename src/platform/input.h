@@ -38,7 +38,7 @@ struct InputEvent {
         JoystickButtonUp,
         JoystickAxis,  // id: joystick number; index: axis; value.x: −1 … 1
         Acceleration,  // value: acceleration in g (x right, y up the screen, z out of it)
-        FocusLost,     // held keys, buttons and touches are let go
+        FocusLost,     // held keys, buttons and touches are let go (focus lost, app in background)
     };
     Type type = Type::KeyDown;
     int id = 0;
@@ -124,6 +124,8 @@ public:
     static bool GetKeyUp(std::string_view name);    // went up this frame
     static bool anyKey();
     static bool anyKeyDown();
+    // The game lost the focus or went to the background: a FocusLost event came in this frame.
+    static bool focusLost();
 
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);

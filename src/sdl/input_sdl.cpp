@@ -220,6 +220,10 @@ class SdlInputDevices : public EngineSystem {
 public:
     explicit SdlInputDevices(const EngineOptions& options) {
         State().CloseAll();
+        // A phone's accelerometer is read as a sensor (tilt steering), not as a joystick that
+        // would take the first controller's number; the game is played in landscape.
+        SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+        SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         if (options.window) {
             if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0)
                 m_initialised = true;

@@ -6,13 +6,43 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/screen.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/time.h"
 #include "sdl/events.h"
 
 namespace jl {
 namespace {
+
+// A phone's life cycle, as the system reports it. The watch sees these events the moment they
+// happen (on Android from the system's thread, just before the app is suspended and perhaps
+// killed), so it saves the store there, which is safe from any thread; the frame's own event
+// handling (Handle) pauses the drive and idles the loop.
+int SDLCALL OnAppEvent(void*, SDL_Event* e) {
+    switch (e->type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+            LogInfo("App: going to the background; settings saved: {}", Prefs::Save());
+            break;
+        case SDL_APP_LOWMEMORY:
+            LogWarning("App: the system is low on memory; settings saved: {}", Prefs::Save());
+            break;
+        case SDL_APP_TERMINATING:
+            Prefs::Save();
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+void LoseFocus() {
+    Clock::SetFocused(false);
+    InputEvent lost;
+    lost.type = InputEvent::Type::FocusLost;
+    InputEvents::PushDevice(lost);
+}
 
 class WindowSystem : public EngineSystem {
 public:
@@ -60,10 +90,13 @@ WindowSystem::WindowSystem(const EngineOptions& o) {
         return;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    SetVsync(o.vsync);
     ScreenState& s = ScreenInfo();
+    s.vsync = o.vsync;
+    SetVsync(o.vsync);
     s.glContext = true;
     s.applyFullScreen = [this](bool on) { SetFullScreen(on); };
+    s.applyVsync = [this](bool on) { SetVsync(on); };
+    SDL_AddEventWatch(OnAppEvent, nullptr);
     if (s.fullScreen) SetFullScreen(true);
     RefreshSize();
 }
@@ -72,6 +105,8 @@ WindowSystem::~WindowSystem() {
     if (m_context) {
         ScreenInfo().glContext = false;
         ScreenInfo().applyFullScreen = nullptr;
+        ScreenInfo().applyVsync = nullptr;
+        SDL_DelEventWatch(OnAppEvent, nullptr);
     }
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
@@ -123,6 +158,11 @@ void WindowSystem::PollEvents() {
 
 void WindowSystem::Handle(const SDL_Event& e) {
     if (e.type == SDL_QUIT) Application::Quit();
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) LoseFocus();
+    if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+        Clock::SetFocused(true);
+        LogInfo("App: back in the foreground");
+    }
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
         SetFullScreen(!ScreenInfo().fullScreen);
     if (e.type != SDL_WINDOWEVENT) return;

@@ -1,0 +1,149 @@
+// The drive's pause: Escape, the HUD's button, a lost focus and the phone going to the background
+// open the pause menu and stop game time; resuming lets it run on. On the real Drive scene.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sqlite3.h>
+
+#include "engine/engine.h"
+#include "gl/gl_fixture.h"
+#include "options/settings_screen.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/scenes.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "scene/pause_menu.h"
+#include "support/process_state.h"
+#include "support/scene_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using jl::InputEvent;
+using jl::InputEvents;
+
+void Press(jl::HeadlessRunner& run, const char* key) {
+    InputEvents::Push(InputEvent::Key(key, true));
+    run.Step(1);
+    InputEvents::Push(InputEvent::Key(key, false));
+    run.Step(1);
+}
+
+class Pause : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jl::test::FreshProcessState();
+        ASSERT_TRUE(run.LoadScene("Drive"));
+        run.Step(30);
+        pause = jl::test::Named("PauseMenu")->GetComponent<PauseMenu>();
+        ASSERT_NE(pause, nullptr);
+    }
+    jl::HeadlessRunner run;
+    PauseMenu* pause = nullptr;
+};
+
+TEST_F(Pause, EscapeStopsGameTimeAndEscapeAgainLetsItRunOn) {
+    const float before = jl::Time::time();
+    run.Step(10);
+    EXPECT_GT(jl::Time::time(), before) << "time runs while driving";
+    Press(run, "escape");
+    ASSERT_TRUE(pause->paused());
+    EXPECT_TRUE(jl::test::Named("PausePanel")->activeInHierarchy());
+    EXPECT_EQ(jl::Time::timeScale(), 0);
+    EXPECT_TRUE(jl::AudioListener::pause()) << "the effects stand still";
+    const float stopped = jl::Time::time();
+    run.Step(120);
+    EXPECT_EQ(jl::Time::time(), stopped) << "two seconds paused, no game time";
+    Press(run, "escape");
+    EXPECT_FALSE(pause->paused());
+    EXPECT_FALSE(jl::test::Named("PausePanel")->activeInHierarchy());
+    EXPECT_FALSE(jl::AudioListener::pause());
+    run.Step(10);
+    EXPECT_NEAR(jl::Time::time() - stopped, 11 * run.frameTime(), 1e-3f) << "and on it runs";
+}
+
+TEST_F(Pause, TheSettingsScreenOpensFromThePauseMenuAndEscapeGoesBackToIt) {
+    pause->TombolPause();  // the HUD's button
+    run.Step(1);
+    pause->OpenSettings();
+    run.Step(1);
+    auto* settings = jl::test::Named("SettingsScreen")->GetComponent<SettingsScreen>();
+    EXPECT_TRUE(settings->isOpen());
+    EXPECT_FALSE(jl::test::Named("PausePanel")->activeInHierarchy()) << "the screen takes its place";
+    Press(run, "escape");
+    EXPECT_FALSE(settings->isOpen());
+    EXPECT_TRUE(pause->paused()) << "one Escape closes the screen only";
+    run.Step(1);
+    EXPECT_TRUE(jl::test::Named("PausePanel")->activeInHierarchy());
+    pause->Resume();
+    EXPECT_EQ(jl::Time::timeScale(), 1);
+}
+
+TEST_F(Pause, LosingTheFocusPauses) {
+    InputEvent lost;
+    lost.type = InputEvent::Type::FocusLost;
+    InputEvents::Push(lost);
+    run.Step(1);
+    EXPECT_TRUE(pause->paused());
+    pause->Resume();
+}
+
+TEST_F(Pause, RestartAndMenuLetTimeRunForTheirFade) {
+    pause->Pause();
+    pause->Restart();
+    EXPECT_FALSE(pause->paused());
+    EXPECT_EQ(jl::Time::timeScale(), 1);
+    run.StepSeconds(1.5f);
+    EXPECT_EQ(jl::SceneManager::activeSceneName(), "Drive");
+}
+
+// A value as the store's file holds it, read with a connection of its own.
+int StoredInt(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+        if (q && sqlite3_step(q) == SQLITE_ROW) value = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The phone going to the background: the store is saved at once, and the drive waits paused in
+// its menu when it comes back. (SDL's own events, on a window of the offscreen driver.)
+TEST(PhoneLifeCycle, GoingToTheBackgroundSavesTheStoreAndPausesTheDrive) {
+    jl::test::TempDir dir;
+    jl::EngineOptions o = jl::testing::WindowOptions();
+    o.openPrefs = true;
+    o.prefsPath = dir.path() + "/prefs.db";
+    jl::HeadlessRunner run(1.0f / 60, o);
+    if (!jl::ScreenInfo().glContext) GTEST_SKIP() << "no window";
+    ASSERT_TRUE(run.LoadScene("Drive"));
+    run.Step(5);
+    jl::Prefs::SetInt("Currency", 4321);  // not saved yet
+    SDL_Event e{};
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    jl::LogCapture cap;
+    SDL_PushEvent(&e);  // the watch saves the store as the event comes in
+    EXPECT_TRUE(cap.Contains("App: going to the background; settings saved: true"));
+    EXPECT_EQ(StoredInt(o.prefsPath, "Currency"), 4321) << "on disk before the app sleeps";
+    run.engine().Idle();  // the frame loop's own events
+    EXPECT_FALSE(jl::Application::isFocused());
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    run.engine().Idle();
+    EXPECT_TRUE(jl::Application::isFocused());
+    run.Step(1);
+    auto* pause = jl::test::Named("PauseMenu")->GetComponent<PauseMenu>();
+    EXPECT_TRUE(pause->paused());
+    pause->Resume();
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK), "0");
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_ORIENTATIONS), "LandscapeLeft LandscapeRight");
+}
+
+}  // namespace
