@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 #include "sdl/audio_system.h"
+#include "sdl/init.h"
 
 namespace jl {
 
@@ -21,7 +22,7 @@ int g_users = 0;
 
 bool OpenOn(const char* driver) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
+    const bool ok = InitSdlSubSystem(SDL_INIT_AUDIO) == 0 &&
                     Mix_OpenAudioDevice(AudioClip::kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0;
     if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (!ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "sdl/events.h"
+#include "sdl/init.h"
 
 namespace jl {
 namespace {
@@ -225,7 +226,7 @@ public:
         SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         if (options.window) {
-            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0)
+            if (InitSdlSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) == 0)
                 m_initialised = true;
             else
                 LogWarning("Input: no controllers or sensors: {}", SDL_GetError());

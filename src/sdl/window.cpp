@@ -12,6 +12,7 @@
 #include "platform/render.h"
 #include "platform/time.h"
 #include "sdl/events.h"
+#include "sdl/init.h"
 
 namespace jl {
 namespace {
@@ -65,7 +66,7 @@ private:
 
 WindowSystem::WindowSystem(const EngineOptions& o) {
     if (o.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (InitSdlSubSystem(SDL_INIT_VIDEO) != 0) {
         LogError("window: no video ({}); running without rendering", SDL_GetError());
         return;
     }

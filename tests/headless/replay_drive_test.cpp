@@ -333,10 +333,18 @@ TEST(ReplayCommandLine, SigtermAndSigintStopAHeadlessRun) {
         jl::GameOptions o;
         o.headless = true;
         o.memoryPrefs = true;
-        o.scene = "EngineTest";
-        o.record = recording;  // frames 0: until stopped
+        o.scene = "RenderTest";  // no component keeps a record of its frames: flat memory
+        o.record = recording;     // frames 0: until stopped
+        // The signal goes once the run has put in its own handler: before that it would kill
+        // the test (or, ignored as in a background shell, be lost), however long the start-up
+        // takes on a loaded machine.
         std::thread stopper([signal] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            struct sigaction now = {};
+            for (;;) {
+                sigaction(signal, nullptr, &now);
+                if (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             std::raise(signal);
         });
         jl::LogCapture cap;
