@@ -7,13 +7,17 @@ assets/vehicles/make_vehicles.py; traffic kinds from their templates in assets/t
 and wheel colliders). Each model holds, in the vehicle's own space (the template's origin):
 
     Shell/Paint Shell/Glass Shell/Trim [Shell/Chrome Shell/Interior Shell/Cargo]   the body
+                                                           (player kinds; traffic: see below)
     PintuKiri/… PintuKanan/… PintuDouble1/… PintuDouble2/…   side doors cut out of the body
                                                            (player kinds with those hinges)
     BumperFront BumperRear                                 (player kinds; traffic: in Shell/Trim)
     LampuDepan LampuBelakang LampuBelakangG LampuRetingKiri LampuRetingKiriG LampuRetingKanan
     LampuRetingKananG                                      lamp surfaces (material "LampuMati")
-    LampFront LampRear                                     (traffic: lit lamp surfaces)
     Tyre Rim                                               a wheel at the origin, axle along x
+
+Traffic kinds are drawn in fewer calls: Shell/Paint, Shell/Fixed (glass, trim, chrome, cargo
+and riders in vertex colours), Lamps (head and tail lamps in vertex colours) and Wheel (tyre
+and rim) at the origin.
 
 "Paint" carries the livery: its texture coordinates show the picture along each side.
 Run: python3 tools/make_vehicle_models.py
@@ -40,7 +44,7 @@ COLOURS = {"Glass": (0.16, 0.22, 0.28, 1), "Trim": (0.1, 0.1, 0.11, 1),
            "Rim": (0.72, 0.73, 0.75, 1), "Cargo": (0.75, 0.72, 0.66, 1),
            "LampFront": (1, 0.97, 0.86, 1), "LampRear": (0.75, 0.06, 0.05, 1),
            "Rider": (0.2, 0.3, 0.55, 1), "Helmet": (0.9, 0.9, 0.92, 1)}
-EMISSIVE = {"LampFront": (0.9, 0.85, 0.6), "LampRear": (0.6, 0.02, 0.02)}
+EMISSIVE = {"LampFront": (0.9, 0.85, 0.6), "LampRear": (0.6, 0.02, 0.02), "Lamps": (0.9, 0.9, 0.9)}
 
 
 class Dims:
@@ -420,6 +424,46 @@ def with_coarse(build, d):
     return parts, far
 
 
+# Traffic cars are drawn in as few calls as they can: everything but the paint in one vertex-
+# coloured mesh ("Fixed"), both kinds of lamp in another ("Lamps", whose material glows in the
+# vertex colours), and the wheel's tyre and rim in a third ("Wheel"). Colours as the traffic's
+# materials had them.
+TRAFFIC_COLOURS = {"Glass": (0.153, 0.196, 0.239), "Trim": (0.169, 0.169, 0.18),
+                   "Chrome": (0.72, 0.737, 0.76), "Cargo": (0.85, 0.83, 0.78),
+                   "Rider": (0.184, 0.31, 0.498), "Helmet": (0.95, 0.95, 0.95),
+                   "LampFront": (1, 0.965, 0.847), "LampRear": (0.69, 0.063, 0.063),
+                   "Tyre": (0.086, 0.086, 0.086), "Rim": (0.72, 0.737, 0.76)}
+TRAFFIC_GROUPS = {"Fixed": ("Shell/Glass", "Shell/Trim", "Shell/Chrome", "Shell/Cargo",
+                            "Rider/Rider", "Helmet/Helmet"),
+                  "Lamps": ("LampFront/LampFront", "LampRear/LampRear"),
+                  "Wheel": ("Tyre/Tyre", "Rim/Rim")}
+
+
+def coloured(mesh, rgb):
+    out = Mesh()
+    for p, n, uv in zip(mesh.positions, mesh.normals, mesh.uvs):
+        out.vertex(p, n, uv, rgb + (1.0,))
+    out.indices = list(mesh.indices)
+    return out
+
+
+def traffic_parts(parts):
+    """{part: {material: mesh}} with the traffic's groups merged into one mesh each."""
+    out = {"Shell": {"Paint": parts["Shell"]["Paint"]}} if "Paint" in parts.get("Shell", {}) else {}
+    for group, members in TRAFFIC_GROUPS.items():
+        merged = Mesh()
+        for member in members:
+            part, mat = member.split("/")
+            if mat in parts.get(part, {}):
+                merged.extend(coloured(parts[part][mat], TRAFFIC_COLOURS[mat]))
+        if merged.indices:
+            if group == "Fixed":
+                out["Shell"]["Fixed"] = merged
+            else:
+                out[group] = {group: merged}
+    return out
+
+
 def write(parts, path, paint, far=None):
     m = Glb()
     mats = {}
@@ -553,7 +597,8 @@ def traffic_models():
         parts, far = with_coarse(build, d)
         if style == "motorbike":
             far = {}
-        write(parts, os.path.join(ASSETS, "traffic", "models", label + ".glb"), paint, far)
+        write(traffic_parts(parts), os.path.join(ASSETS, "traffic", "models", label + ".glb"), paint,
+              traffic_parts(far) if far else None)
 
 
 def main():

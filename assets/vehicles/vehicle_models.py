@@ -1,7 +1,7 @@
 """Puts each player car's model (assets/vehicles/models/<kind>.glb, written by
 tools/make_vehicle_models.py) on its template: the body, the lamp surfaces, the side doors on
 their hinges and the stock bumpers draw the model's parts; what the model has no part for stays
-as the garage built it.
+as the garage built it. What the air suspension carries is drawn merged (StaticBatching).
 
 A make_vehicles.py extension: extend(kind, root) is called with the kind's table and the
 template's root object before it is written.
@@ -92,3 +92,9 @@ def extend(kind, root):
     for group, part in (("FrontBumper0", "BumperFront"), ("RearBumper0", "BumperRear")):
         if part in parts and group in by_id:
             by_id[group]["children"] = [drawn("Bar", model, part, parts[part], body)]
+
+    # Everything the suspension carries moves as one: drawn merged per material (the doors,
+    # wipers and steering wheel leave the merge when they first move).
+    air = by_id.get("AirSus")
+    if air is not None:
+        air.setdefault("components", []).append({"type": "StaticBatching", "chunkSize": 1000})

@@ -19,8 +19,8 @@ struct Source {
     Renderer* renderer;
     const Mesh* mesh;  // as last merged
     const Material* material;
-    Mat4 world;
-    bool drawn;  // active and enabled when last merged
+    Mat4 placed;  // in the root's space
+    bool drawn;   // active and enabled when last merged
 };
 
 struct Chunk {
@@ -56,6 +56,15 @@ void Gather(Transform& t, std::vector<Renderer*>& out) {
     for (int i = 0; i < t.childCount(); ++i) Gather(*t.GetChild(i), out);
 }
 
+// Where a renderer is in its batching root's space: the product of the local placements up to
+// the root, which stays exact however far the root has travelled.
+Mat4 Placed(const Renderer& r, const Transform& root) {
+    Mat4 m(1);
+    for (const Transform* t = &r.transform(); t && t != &root; t = t->parent())
+        m = TRS(t->localPosition(), t->localRotation(), t->localScale()) * m;
+    return m;
+}
+
 void Merge(const StaticBatching& owner) {
     std::vector<Renderer*> found;
     Gather(owner.transform(), found);
@@ -63,13 +72,13 @@ void Merge(const StaticBatching& owner) {
     State& s = S();
     for (Renderer* r : found) {
         if (r->batched()) continue;  // under two batching roots: the first keeps it
-        const Vec3 c = r->boundsCenter();
+        const Mat4 placed = Placed(*r, owner.transform());
+        const Vec3 c = TransformPoint(owner.transform().worldToLocalMatrix(), r->boundsCenter());
         Chunk& chunk = s.chunks[{&owner, static_cast<int>(std::floor(c.x / size)),
                                  static_cast<int>(std::floor(c.z / size))}];
         chunk.owner = &owner;
         chunk.dirty = true;
-        chunk.sources.push_back({r, MeshOf(*r), r->sharedMaterial(),
-                                 r->transform().localToWorldMatrix(), r->isActiveAndEnabled()});
+        chunk.sources.push_back({r, MeshOf(*r), r->sharedMaterial(), placed, r->isActiveAndEnabled()});
         r->SetBatched(true);
         s.chunkOf[r] = &chunk;
     }
@@ -113,11 +122,12 @@ void Rebuild(Chunk& chunk) {
             b->layer = std::get<1>(key);
             b->castShadows = std::get<2>(key);
         }
-        Append(*b->mesh, *src.mesh, src.world);
+        Append(*b->mesh, *src.mesh, src.placed);
         b->sources.push_back(src.renderer);
     }
     chunk.batches.clear();
     for (auto& [key, b] : byKey) {
+        b->root = &chunk.owner->transform();
         b->mesh->RecalculateBounds();
         b->centre = (b->mesh->boundsMin + b->mesh->boundsMax) * 0.5f;
         b->radius = Magnitude(b->mesh->boundsMax - b->mesh->boundsMin) * 0.5f;
@@ -130,13 +140,14 @@ void Rebuild(Chunk& chunk) {
 // Notes what changed in a chunk's sources since it was merged; a moved source leaves.
 void Check(Chunk& chunk) {
     auto& list = chunk.sources;
+    const Transform& root = chunk.owner->transform();
     for (size_t i = 0; i < list.size();) {
         Source& src = list[i];
         Renderer& r = *src.renderer;
         const Material* m = r.sharedMaterial();
-        // Moved, or now see-through (drawn in order with the other see-through things): it
-        // is drawn on its own from now on.
-        if (r.transform().localToWorldMatrix() != src.world || (m && m->transparent)) {
+        // Moved against the root, or now see-through (drawn in order with the other
+        // see-through things): it is drawn on its own from now on.
+        if (Placed(r, root) != src.placed || (m && m->transparent)) {
             r.SetBatched(false);
             S().chunkOf.erase(&r);
             list[i] = list.back();
@@ -157,6 +168,16 @@ void Check(Chunk& chunk) {
 }
 
 }  // namespace
+
+DrawItem BatchItem(const StaticBatch& b) {
+    const Mat4& world = b.root->localToWorldMatrix();
+    const float scale = std::sqrt(std::max({glm::dot(Vec3(world[0]), Vec3(world[0])),
+                                            glm::dot(Vec3(world[1]), Vec3(world[1])),
+                                            glm::dot(Vec3(world[2]), Vec3(world[2]))}));
+    DrawItem item{nullptr, b.mesh.get(), b.material, world, TransformPoint(world, b.centre),
+                  b.radius * scale, 0};
+    return item;
+}
 
 BatchingSwitches& Batching() {
     static BatchingSwitches b;

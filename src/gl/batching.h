@@ -1,9 +1,10 @@
 // Fewer draw calls for big scenes, in two ways:
-//   - static batching: the still scenery under a StaticBatching object is merged, at its start,
-//     into one mesh per material in each square chunk of ground. A merged piece is drawn and
-//     culled as one; a source renderer switched off or given another material has its chunk
-//     merged again (lamps that switch at dusk stay batched); one that moves leaves its batch for
-//     good and is drawn on its own.
+//   - static batching: the renderers under a StaticBatching object that keep still relative to
+//     it are merged, at its start, into one mesh per material in each square chunk of its space
+//     (the town's ground; a car's body, which moves as one). A merged piece is drawn and culled
+//     as one; a source renderer switched off or given another material has its chunk merged
+//     again (lamps that switch at dusk stay batched); one that moves relative to the root
+//     leaves its batch for good and is drawn on its own.
 //   - instancing: after culling, the objects that draw the same mesh with the same material
 //     (traffic of one kind, walkers, trees) are drawn in one call per patch of ground, so each
 //     patch still gets the lights near it.
@@ -19,8 +20,9 @@ namespace jl::backend {
 
 struct StaticBatch {
     const Material* material = nullptr;
-    std::unique_ptr<Mesh> mesh;  // in world space
-    Vec3 centre{0};
+    std::unique_ptr<Mesh> mesh;  // in the space of root
+    const Transform* root = nullptr;
+    Vec3 centre{0};  // of the mesh's bounding sphere, in root's space
     float radius = 0;
     int layer = 0;
     bool castShadows = true;
@@ -31,6 +33,8 @@ struct StaticBatch {
 void RefreshStaticBatches();
 // Every merged piece of every chunk.
 std::vector<const StaticBatch*> StaticBatches();
+// A merged piece as what culling and drawing take: placed by its root, bounds in the world.
+DrawItem BatchItem(const StaticBatch& b);
 // A renderer being destroyed leaves its batch.
 void ForgetBatched(const Renderer& r);
 

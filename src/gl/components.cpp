@@ -469,19 +469,20 @@ bool ItemOf(Renderer& r, const CameraPass& pass, DrawItem& item) {
     return true;
 }
 
-// Screen pixels per metre of size at one metre's distance (0 for orthographic cameras, which
-// draw everything they see at one scale).
+// Screen pixels a metre of size covers: at one metre's distance for a perspective camera, at
+// any distance for an orthographic one (a minimap).
 float PixelsPerMetre(const Camera& cam) {
-    if (cam.orthographic) return 0;
+    if (cam.orthographic) return cam.pixelSize().y * 0.5f / std::max(cam.orthographicSize, 0.01f);
     return cam.pixelSize().y * 0.5f / std::tan(cam.fieldOfView * 0.5f * kDeg2Rad);
 }
 
 void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
     const QualityPreset q = CurrentQuality();
     const float pixels = PixelsPerMetre(*pass.camera);
+    const bool ortho = pass.camera->orthographic;
     auto tooSmall = [&](const DrawItem& item) {
-        return pixels > 0 && item.distance > item.radius &&
-               2 * item.radius * pixels < q.minPixels * item.distance;
+        if (ortho) return 2 * item.radius * pixels < q.minPixels;
+        return item.distance > item.radius && 2 * item.radius * pixels < q.minPixels * item.distance;
     };
     const bool merged = Batching().staticBatching;
     for (Renderer* r : Renderers()) {
@@ -493,16 +494,17 @@ void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
         if (!frustum.Intersects(item.centre, item.radius)) continue;
         item.distance = Distance(item.centre, pass.position);
         if (tooSmall(item)) continue;
-        if (item.mesh->coarse && item.distance - item.radius > q.detailDistance)
+        // Seen from far, or from high above by a map, a mesh needs no detail.
+        if (item.mesh->coarse && (ortho || item.distance - item.radius > q.detailDistance))
             item.mesh = item.mesh->coarse;
         r->MarkVisible(frame);
         (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
     }
     for (const StaticBatch* b : StaticBatches()) {
         if ((pass.camera->cullingMask & (1 << (b->layer & 31))) == 0) continue;
-        if (!frustum.Intersects(b->centre, b->radius)) continue;
-        DrawItem item{nullptr, b->mesh.get(), b->material, Mat4(1), b->centre, b->radius, 0};
-        item.distance = Distance(b->centre, pass.position);
+        DrawItem item = BatchItem(*b);
+        if (!frustum.Intersects(item.centre, item.radius)) continue;
+        item.distance = Distance(item.centre, pass.position);
         if (tooSmall(item)) continue;
         for (Renderer* r : b->sources) r->MarkVisible(frame);
         pass.opaque.push_back(item);
@@ -548,9 +550,11 @@ std::vector<DrawItem> CollectCasters(const Frustum& f) {
     CameraPass none;
     none.rotation = kIdentity;
     const bool merged = Batching().staticBatching;
-    for (const StaticBatch* b : StaticBatches())
-        if (b->castShadows && f.Intersects(b->centre, b->radius))
-            out.push_back({nullptr, b->mesh.get(), b->material, Mat4(1), b->centre, b->radius, 0});
+    for (const StaticBatch* b : StaticBatches()) {
+        if (!b->castShadows) continue;
+        const DrawItem item = BatchItem(*b);
+        if (f.Intersects(item.centre, item.radius)) out.push_back(item);
+    }
     for (Renderer* r : Renderers()) {
         if (!r->castShadows || dynamic_cast<SpriteRenderer*>(r) || (merged && r->batched())) continue;
         DrawItem item;

@@ -112,7 +112,9 @@ void main() {
         float cone = uLightSpot[i].w < -1.0 ? 1.0 : step(uLightSpot[i].w, dot(-l, uLightSpot[i].xyz));
         light += uLightColor[i] * max(dot(n, l), 0.0) * fall * fall * cone;
     }
-    vec3 emission = texture(uEmissionMap, vUv * uEmissionST.xy + uEmissionST.zw).rgb * uEmission;
+    // Vertex colours tint the glow too, so lamps of several colours can share one material.
+    vec3 emission = texture(uEmissionMap, vUv * uEmissionST.xy + uEmissionST.zw).rgb * uEmission *
+                    vColor.rgb;
     fragColor = vec4(Fog(albedo.rgb * light + emission), albedo.a);
 }
 )";

@@ -141,4 +141,24 @@ TEST_F(Batching, BatchedSceneryThatChangesShowsTheChangeAtOnce) {
     EXPECT_TRUE(Near(PixelAt(*shot, *camera, lampAt), background, 0.05f));
 }
 
+TEST_F(Batching, AMovingRootTakesItsMergedPartsAlongAndAPartThatTurnsLeaves) {
+    GameObject* car = GameObject::Create("Car");
+    car->AddComponent<StaticBatching>();
+    std::vector<GameObject*> parts = Field(&car->transform(), 20);
+    GameObject* door = parts[3];
+    run->Step(1);
+    ASSERT_TRUE(parts[0]->GetComponent<Renderer>()->batched());
+    const Vec3 offset(3000, 0, 4000);
+    car->transform().SetPosition(offset);  // far from the origin, where floats are coarse
+    camera->transform().SetPosition(camera->transform().position() + offset);
+    door->transform().SetLocalEulerAngles({0, 75, 0});  // a door swings open
+    auto moved = Frame();
+    for (size_t i : {0, 1, 10})
+        EXPECT_TRUE(parts[i]->GetComponent<Renderer>()->batched()) << i;
+    EXPECT_FALSE(door->GetComponent<Renderer>()->batched());
+    backend::Batching() = {false, false};
+    auto plain = Frame();
+    EXPECT_LT(Differing(*moved, *plain), 0.002f);
+}
+
 }  // namespace
