@@ -22,8 +22,9 @@ MODELLED_REAR = {"Hatchback": ("PintuAtas",), "Sedan": ("PintuAtas",),
                  "Minibus": ("PintuAtas",), "Bus": ("PintuAtas",)}
 
 
-def model_parts(path):
-    """{mesh part name: model material} of a .glb, read from its JSON chunk."""
+def read_model(path):
+    """{mesh part name: model material} of a .glb, and {part: (min, max)} of its positions in
+    the game's space, read from its JSON chunk."""
     import json
     import struct
     with open(path, "rb") as f:
@@ -31,12 +32,31 @@ def model_parts(path):
     length = struct.unpack("<I", data[12:16])[0]
     doc = json.loads(data[20:20 + length])
     names = [m["name"] for m in doc["materials"]]
-    out = {}
+    parts, bounds = {}, {}
     for mesh in doc["meshes"]:
         prims = mesh["primitives"]
         for p in prims:
-            mat = names[p["material"]]
-            out[mesh["name"] if len(prims) == 1 else mesh["name"] + "/" + mat] = mat
+            name = mesh["name"] if len(prims) == 1 else mesh["name"] + "/" + names[p["material"]]
+            parts[name] = names[p["material"]]
+            a = doc["accessors"][p["attributes"]["POSITION"]]
+            # glTF's x is the game's -x
+            bounds[name] = ([-a["max"][0], a["min"][1], a["min"][2]],
+                            [-a["min"][0], a["max"][1], a["max"][2]])
+    return parts, bounds
+
+
+def glows(lamp_bounds, holder_at, colour, size, front):
+    """A halo on each of a pair of lamps (the lamp mesh holds both, left and right), placed
+    under the light object that is on while they are lit."""
+    lo, hi = lamp_bounds
+    inset = min(0.2, (hi[0] - lo[0]) / 4)
+    y = (lo[1] + hi[1]) / 2
+    z = hi[2] + 0.03 if front else lo[2] - 0.03
+    out = []
+    for side, x in (("L", lo[0] + inset), ("R", hi[0] - inset)):
+        at = [round(x - holder_at[0], 4), round(y - holder_at[1], 4), round(z - holder_at[2], 4)]
+        out.append({"name": "Glow" + side, "position": at,
+                    "components": [{"type": "Glow", "color": colour, "size": size}]})
     return out
 
 
@@ -63,7 +83,7 @@ def extend(kind, root):
     path = os.path.join(HERE, "models", kind["name"].lower() + ".glb")
     if not os.path.exists(path):
         return
-    parts = model_parts(path)
+    parts, bounds = read_model(path)
     view = next(c for c in root["components"] if c["type"] == "VehicleView")
     body = "Body%d" % view["carID"]
     by_id = {o["id"]: o for o in walk(root) if "id" in o}
@@ -92,6 +112,15 @@ def extend(kind, root):
     for group, part in (("FrontBumper0", "BumperFront"), ("RearBumper0", "BumperRear")):
         if part in parts and group in by_id:
             by_id[group]["children"] = [drawn("Bar", model, part, parts[part], body)]
+
+    # Halos on the head and tail lamps while they are lit (Graphic Medium and High).
+    for light, lamp, colour, size, front in (
+            ("LampuNyalaDepan", "LampuDepan", [1, 0.92, 0.75, 1], 1.1, True),
+            ("LampuNyalaBelakang", "LampuBelakang", [1, 0.1, 0.05, 1], 0.7, False)):
+        if light in by_id and lamp in bounds:
+            holder = by_id[light]
+            holder.setdefault("children", []).extend(
+                glows(bounds[lamp], holder.get("position", [0, 0, 0]), colour, size, front))
 
     # Everything the suspension carries moves as one: drawn merged per material (the doors,
     # wipers and steering wheel leave the merge when they first move).
