@@ -161,6 +161,7 @@ void DayNight::OnDestroy() {
     if (g_running == this) {
         g_running = nullptr;
         g_darkness = 0;
+        NightLights::SetDarkness(0);
     }
     if (const Saved* s = m_saved.get()) {
         RenderSettings::ambient = s->ambient;

@@ -62,7 +62,15 @@ TEST(WorldContent, DriveSceneWorldRunsItsPeopleAnimalsFlagsAndStrobes) {
         const WaypointMover* m = movers[i];
         EXPECT_NE(m->waypointsHolder, nullptr) << m->gameObject().name();
         EXPECT_GT(walked[i], 3.0f) << m->gameObject().name() << " walks in 5 s";
-        EXPECT_NEAR(m->transform().position().y, 0, 1e-3f) << "on the ground";
+        // on the ground of its path (the sidewalks stand a kerb above the road)
+        float low = 1e9f, high = -1e9f;
+        for (int k = 0; k < m->waypointsHolder->count(); ++k) {
+            const float y = m->waypointsHolder->At(k)->transform().position().y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        EXPECT_GE(m->transform().position().y, low - 1e-3f) << m->gameObject().name();
+        EXPECT_LE(m->transform().position().y, high + 1e-3f) << m->gameObject().name();
     }
     int people = 0, animals = 0, flags = 0, strobes = 0;
     for (GameObject* o : run.world().objects()) {

@@ -21,6 +21,8 @@ class Mesh:
         return len(self.v)
 
     def vertex(self, p, n, uv=(0.0, 0.0), c=(1.0, 1.0, 1.0, 1.0)):
+        if len(c) == 3:
+            c = (c[0], c[1], c[2], 1.0)
         self.v.append(p)
         self.n.append(n)
         self.uv.append(uv)

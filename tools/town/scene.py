@@ -8,10 +8,12 @@ def r(v, k=3):
 
 
 def obj(name, position=None, rotation=None, components=None, children=None, id=None, tag=None,
-        active=None, scale=None):
+        active=None, scale=None, template=None, override=None):
     o = {}
     if id:
         o['id'] = id
+    if template:
+        o['template'] = template
     o['name'] = name
     if tag:
         o['tag'] = tag
@@ -27,6 +29,8 @@ def obj(name, position=None, rotation=None, components=None, children=None, id=N
         o['components'] = components
     if children:
         o['children'] = children
+    if override:
+        o['override'] = override
     return o
 
 

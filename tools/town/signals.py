@@ -89,9 +89,9 @@ def build(net, get_props, ground_at):
                                       components=lens('town/mat/signal_green'))
                                   for w in lenses_green] +
                         [obj('Cahaya', local(lenses_green[0], stop3, geo['yaw']),
-                             components=[light(GREEN)])])
+                             components=[light(GREEN), glow(GREEN)])])
             lampu = obj('Lampu%d' % k, lenses_red[0], id='sig_l_' + tag,
-                        components=[light(RED)])
+                        components=[light(RED), glow(RED)])
             children += [lampu, merah, hijau]
             refs['Lampu%d' % k] = '#sig_l_' + tag
             refs['Merah%d' % k] = '#sig_m_' + tag
@@ -110,3 +110,7 @@ def lens(material):
 def light(colour):
     return {'type': 'Light', 'lightType': 'Point', 'color': list(colour), 'intensity': 1.4,
             'range': 9}
+
+
+def glow(colour):
+    return {'type': 'Glow', 'color': list(colour), 'size': 1.1}

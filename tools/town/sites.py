@@ -23,6 +23,19 @@ CARGO = [
     ('TerminalPetikemas', 'container', (-571.0, 345.0), (24.0, 24.0), (-588.0, 345.0)),
 ]
 
+# Ground kept for the landmarks (x0, z0, x1, z1): the town square and its mosque, the market,
+# the bus terminal, the petrol station, the funfair, the ferry terminal, the railway station.
+LANDMARK_AREAS = [
+    (-60.0, 95.0, 60.0, 205.0),      # alun-alun, the town square
+    (-190.0, 95.0, -70.0, 205.0),    # the great mosque, on the square's west side
+    (-160.0, -440.0, -20.0, -300.0),  # the market
+    (-420.0, -440.0, -240.0, -320.0),  # the bus terminal
+    (420.0, -330.0, 475.0, -260.0),  # the petrol station
+    (330.0, 400.0, 472.0, 492.0),    # the funfair
+    (-380.0, 420.0, -323.0, 490.0),  # the ferry terminal
+    (-600.0, -22.0, -460.0, 14.0),   # the railway station
+]
+
 TELEPORTS = [
     ('TeleportCincin', (-325.25, 60.0), 0.0),
     ('TeleportKota', (-1.75, 60.0), 0.0),
@@ -119,8 +132,22 @@ def build(net, circuits, rail_crossings):
                                          + abs(h[0] - f[0]) + 15)
     for c in crossings:
         c['drive_from_spawn'] = round(road_distance(net, spawn, (c['at'][0], c['at'][2])))
+    reserved = []
+    for _, p, h in STOPS:
+        d = g.direction(math.radians(h))
+        l = g.left(d)
+        c = g.add(p, g.mul(l, 7.0))
+        reserved.append([g.add(c, g.add(g.mul(d, sa * 13), g.mul(l, sb * 6)))
+                         for sa, sb in ((-1, -1), (1, -1), (1, 1), (-1, 1))])
+    for _, _, c, size, road in CARGO:
+        hx, hz = size[0] / 2 + 4, size[1] / 2 + 4
+        reserved.append([(c[0] - hx, c[1] - hz), (c[0] + hx, c[1] - hz), (c[0] + hx, c[1] + hz),
+                         (c[0] - hx, c[1] + hz)])
+        reserved.append([road, c, (c[0] + 0.1, c[1] + 0.1)])
+    for x0, z0, x1, z1 in LANDMARK_AREAS:
+        reserved.append([(x0, z0), (x1, z0), (x1, z1), (x0, z1)])
     clear = [p for _, p, _ in STOPS] + [c for _, _, c, _, _ in CARGO]
-    return {'objects': objects, 'data': data, 'clear': clear,
+    return {'objects': objects, 'data': data, 'clear': clear, 'reserved': reserved,
             'spawn_lane': ((sx, sz), math.radians(yaw))}
 
 

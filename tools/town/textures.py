@@ -143,6 +143,15 @@ def ballast(size=128):
     return _image(size, size, f)
 
 
+def pool(size=64):
+    """The pool of light under a street lamp: bright in the middle, fading out."""
+    def f(x, y):
+        d = math.hypot(x - size / 2 + 0.5, y - size / 2 + 0.5) / (size / 2)
+        a = max(0.0, 1.0 - d) ** 1.6
+        return (255, 255, 255, 255 * a)
+    return _image(size, size, f)
+
+
 PICTURES = {
     'ballast': (ballast, 128, 128),
     'asphalt': (asphalt, 256, 256),
