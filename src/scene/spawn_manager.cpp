@@ -2,6 +2,7 @@
 
 #include "platform/physics.h"
 #include "platform/reflect.h"
+#include "platform/scenes.h"
 #include "scene/scene_loader.h"
 
 void SpawnManager::Reflect(jl::TypeBuilder<SpawnManager>& b) {
@@ -13,6 +14,8 @@ void SpawnManager::Reflect(jl::TypeBuilder<SpawnManager>& b) {
 }
 JL_REGISTER(SpawnManager)
 
+std::string SpawnManager::arrivingFrom;
+
 void SpawnManager::OnTriggerEnter(jl::Collider& other) {
     if (!other.CompareTag("SpawnPoint")) return;
     Tanda = &other.gameObject();
@@ -23,6 +26,10 @@ void SpawnManager::OnTriggerEnter(jl::Collider& other) {
     }
     loadingScene = true;
     Tanda->transform().Translate(jl::Vec3(0, -10, 0), jl::Space::Self);
+    if (!nextScene.empty() && jl::SceneManager::Exists(nextScene)) {
+        arrivingFrom = currentScene;
+        jl::SceneManager::LoadScene(nextScene);
+    }
 }
 
 void SpawnManager::OnTriggerExit(jl::Collider& other) {

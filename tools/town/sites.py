@@ -35,6 +35,9 @@ LANDMARK_AREAS = [
     (-380.0, 420.0, -323.0, 490.0),  # the ferry terminal
     (-600.0, -22.0, -460.0, 14.0),   # the railway station
 ]
+# The ferry input script (tests/jobs/scripts/ferry.txt) drives straight north from the spawn
+# across the ring's corner to the west pier; nothing stands in its way.
+SCRIPT_CORRIDOR = (-331.0, 262.0, -319.0, 452.0)
 
 TELEPORTS = [
     ('TeleportCincin', (-325.25, 60.0), 0.0),
@@ -144,9 +147,11 @@ def build(net, circuits, rail_crossings):
         reserved.append([(c[0] - hx, c[1] - hz), (c[0] + hx, c[1] - hz), (c[0] + hx, c[1] + hz),
                          (c[0] - hx, c[1] + hz)])
         reserved.append([road, c, (c[0] + 0.1, c[1] + 0.1)])
-    for x0, z0, x1, z1 in LANDMARK_AREAS:
+    for x0, z0, x1, z1 in LANDMARK_AREAS + [SCRIPT_CORRIDOR]:
         reserved.append([(x0, z0), (x1, z0), (x1, z1), (x0, z1)])
-    clear = [p for _, p, _ in STOPS] + [c for _, _, c, _, _ in CARGO]
+    clear = [p for _, p, _ in STOPS]
+    cx0, cz0, cx1, cz1 = SCRIPT_CORRIDOR
+    clear += [((cx0 + cx1) / 2, z) for z in range(int(cz0), int(cz1), 8)] + [c for _, _, c, _, _ in CARGO]
     return {'objects': objects, 'data': data, 'clear': clear, 'reserved': reserved,
             'spawn_lane': ((sx, sz), math.radians(yaw))}
 
