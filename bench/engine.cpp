@@ -24,14 +24,14 @@ void BM_Frame10kComponents(benchmark::State& state) {
     jl::HeadlessRunner run(1.0f / 60.0f);
     for (int i = 0; i < 10000; ++i) jl::GameObject::Create("o")->AddComponent<Spinner>();
     run.Step(3);  // starts done, lists warm
-    const long before = bench::newCalls.load();
+    const long before = bench::Allocations();
     long frames = 0;
     for (auto _ : state) {
         run.Step(1);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::newCalls.load() - before) / frames);
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before) / frames);
 }
 BENCHMARK(BM_Frame10kComponents)->Unit(benchmark::kMillisecond);
 

@@ -66,9 +66,9 @@ BENCHMARK(BM_SaveOneChangedKey);
 void BM_SaveUnchanged(benchmark::State& state) {
     const std::string path = StorePath();
     OpenFilledStore(path);
-    const long before = bench::newCalls;
+    const long before = bench::Allocations();
     for (auto _ : state) jl::Prefs::Save();
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::newCalls - before),
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(bench::Allocations() - before),
                                                        benchmark::Counter::kAvgIterations);
     jl::Prefs::Close();
     RemoveStore(path);

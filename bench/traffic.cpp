@@ -230,23 +230,23 @@ void ChurnCycles(benchmark::State& state, bool physics) {
     long callNews = 0, callMallocs = 0;
     auto cycle = [&] {
         const auto t0 = Clock::now();
-        const long n0 = bench::newCalls, m0 = g_mallocs;
+        const long n0 = bench::Allocations(), m0 = g_mallocs;
         jl::GameObject* car = kPooled
                                   ? KORA::RecyclerManager::Spawn("Car1", {3, 0, 40}, jl::kIdentity)
                                   : jl::Instantiate(*c.prefab, {3, 0, 40}, jl::kIdentity);
-        callNews += bench::newCalls - n0;
+        callNews += bench::Allocations() - n0;
         callMallocs += g_mallocs - m0;
         const auto t1 = Clock::now();
         c.run.Step();
         const auto t2 = Clock::now();
-        const long n1 = bench::newCalls, m1 = g_mallocs;
+        const long n1 = bench::Allocations(), m1 = g_mallocs;
         if (kPooled) {
             KORA::ObjectPoolingExtentions::Recycle(car);
         } else {
             jl::Destroy(car);
             world.SweepDestroyed();
         }
-        callNews += bench::newCalls - n1;
+        callNews += bench::Allocations() - n1;
         callMallocs += g_mallocs - m1;
         const auto t3 = Clock::now();
         c.run.Step();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "engine/heap.h"
 #include "engine/replay.h"
 #include "engine/scene_loader.h"
 #include "engine/stats.h"
@@ -172,6 +173,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
         CaptureScreenshot(o.capture, [&](bool ok) { captureResult = ok ? 0 : 1; });
     };
     FrameTimeHistogram frameMs;
+    AllocationHistogram allocations;
     auto last = SteadyClock::now();
     const StopSignals signals;
     for (int frame = 0; session.frames < 0 || frame < session.frames;) {
@@ -193,6 +195,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
             continue;
         }
         const auto begin = SteadyClock::now();
+        const uint64_t allocationsBefore = HeapAllocations();
         // A replay runs on its recorded frame times, in a window as well as headless.
         const float dt = player       ? player->NextFrame()
                          : o.headless ? o.frameTime
@@ -202,11 +205,12 @@ int RunGame(const GameOptions& o, std::ostream& out) {
         engine.Frame(dt);
         recorder.AfterFrame(dt);
         frameMs.Add(std::chrono::duration<float, std::milli>(SteadyClock::now() - begin).count());
+        if (frame >= kWarmUpFrames) allocations.Add(HeapAllocations() - allocationsBefore);
         if (!o.headless) PaceFrame(begin);
         ++frame;
     }
     const bool recorded = o.record.empty() || recorder.Close();
-    if (o.stats) PrintStats(out, frameMs, engine.world());
+    if (o.stats) PrintStats(out, frameMs, allocations, engine.world());
     if (captureResult != 0) LogError("--capture {}: no picture was saved", o.capture);
     if (signals.received()) return 128 + signals.received();  // as the shell reports a signal
     return captureResult != 0 ? captureResult : recorded ? 0 : 1;

@@ -142,11 +142,11 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 void PhysicsWorld::Add(Collider& c) {
     auto impl = std::make_unique<Collider::Impl>();
     impl->self = &c;
-    if (dynamic_cast<const BoxCollider*>(&c)) impl->kind = 0;
-    if (dynamic_cast<const SphereCollider*>(&c)) impl->kind = 1;
-    if (dynamic_cast<const CapsuleCollider*>(&c)) impl->kind = 2;
-    if (dynamic_cast<const PlaneCollider*>(&c)) impl->kind = 3;
-    if (dynamic_cast<const MeshCollider*>(&c)) impl->kind = 4;
+    const TypeInfo* kinds[] = {&BoxCollider::StaticType(), &SphereCollider::StaticType(),
+                               &CapsuleCollider::StaticType(), &PlaneCollider::StaticType(),
+                               &MeshCollider::StaticType()};
+    for (int k = 0; k < 5; ++k)
+        if (c.type().IsA(*kinds[k])) impl->kind = k;
     impl->rec.collider = impl.get();
     c.m_impl = impl.get();
     m_colliders.push_back(std::move(impl));
@@ -277,20 +277,23 @@ btCollisionObject* PhysicsWorld::ObjectOf(const Collider::Impl& c) const {
 
 // --- attaching colliders to bodies ---
 
-Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider& c) const {
-    for (const Transform* t = &c.transform(); t; t = t->parent())
+namespace {
+// The nearest rigid body in the physics world at or above a transform.
+Rigidbody::Impl* BodyAbove(const Transform& from) {
+    for (const Transform* t = &from; t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
-            if (const auto* r = dynamic_cast<const Rigidbody*>(comp.get()); r && r->impl())
+            if (const auto* r = ComponentCast<Rigidbody>(comp.get()); r && r->impl())
                 return r->impl();
     return nullptr;
 }
+}  // namespace
+
+Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider& c) const {
+    return BodyAbove(c.transform());
+}
 
 Rigidbody::Impl* PhysicsWorld::FindOwner(const WheelCollider& w) const {
-    for (const Transform* t = &w.transform(); t; t = t->parent())
-        for (const auto& comp : t->gameObject().components())
-            if (const auto* r = dynamic_cast<const Rigidbody*>(comp.get()); r && r->impl())
-                return r->impl();
-    return nullptr;
+    return BodyAbove(w.transform());
 }
 
 void PhysicsWorld::Detach(Collider::Impl& c) {

@@ -194,6 +194,16 @@ public:
         const Rigidbody::Impl* ignore = nullptr;
     };
     bool Raycast(Vec3 from, Vec3 to, const CastFilter& filter, RaycastHit& hit) const;
+    // The first of several parallel rays (in order) that hits; -1 when none does. One walk of
+    // the broadphase serves them all.
+    int RaycastFirst(const Vec3* origins, int count, Vec3 direction, float length,
+                     const CastFilter& filter, RaycastHit& hit);
+
+    // Rays that share one broadphase walk: Gather finds the objects whose bounds meet a box,
+    // then each ray inside the box is tested against those as Bullet's rayTest would test it.
+    void Gather(const btVector3& boxMin, const btVector3& boxMax);
+    void CastAmongGathered(const btVector3& from, const btVector3& to,
+                           btCollisionWorld::RayResultCallback& cb) const;
     bool SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter& filter,
                     RaycastHit& hit) const;
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask) const;
@@ -261,6 +271,7 @@ private:
     uint32_t m_layerCollides[32];
     std::set<std::pair<int, int>> m_ignored;  // collider instance ids, smaller first
 
+    std::vector<btCollisionObject*> m_gathered;  // by Gather, kept for its capacity
     std::vector<Pair> m_pairs;
     std::vector<Contact> m_contacts;  // sorted
     std::vector<Contact> m_pendingExits;

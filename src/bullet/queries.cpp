@@ -185,6 +185,66 @@ bool PhysicsWorld::Raycast(Vec3 from, Vec3 to, const CastFilter& filter, Raycast
     return true;
 }
 
+namespace {
+
+struct GatherCallback final : btBroadphaseAabbCallback {
+    explicit GatherCallback(std::vector<btCollisionObject*>& out) : out(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<btCollisionObject*>& out;
+};
+
+}  // namespace
+
+void PhysicsWorld::Gather(const btVector3& boxMin, const btVector3& boxMax) {
+    m_gathered.clear();
+    GatherCallback cb(m_gathered);
+    m_broadphase->aabbTest(boxMin, boxMax, cb);
+}
+
+void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
+                                     btCollisionWorld::RayResultCallback& cb) const {
+    btTransform fromPose, toPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    for (btCollisionObject* o : m_gathered) {
+        if (cb.m_closestHitFraction == btScalar(0)) return;
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        btScalar param = 1;
+        btVector3 normal;
+        if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) continue;
+        if (cb.needsCollision(proxy))
+            btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+    }
+}
+
+int PhysicsWorld::RaycastFirst(const Vec3* origins, int count, Vec3 direction, float length,
+                               const CastFilter& filter, RaycastHit& hit) {
+    if (count <= 0) return -1;
+    const Vec3 reach = direction * length;
+    Vec3 lo = origins[0], hi = origins[0];
+    for (int i = 0; i < count; ++i) {
+        lo = glm::min(lo, glm::min(origins[i], origins[i] + reach));
+        hi = glm::max(hi, glm::max(origins[i], origins[i] + reach));
+    }
+    Gather(ToBt(lo), ToBt(hi));
+    for (int i = 0; i < count; ++i) {
+        const Vec3 from = origins[i], to = origins[i] + reach;
+        RayCallback cb(filter, ToBt(from), ToBt(to));
+        CastAmongGathered(ToBt(from), ToBt(to), cb);
+        if (!cb.hasHit()) continue;
+        const float t = cb.m_closestHitFraction;
+        FillHit(cb.collider, from + (to - from) * t, ToVec(cb.normal), length * t, hit);
+        return i;
+    }
+    return -1;
+}
+
 bool PhysicsWorld::SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter& filter,
                               RaycastHit& hit) const {
     btSphereShape sphere(std::max(radius, 1e-4f));
@@ -233,6 +293,21 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
     const PhysicsWorld::CastFilter filter{layerMask, hitTriggers,
                                           ignoreBody ? ignoreBody->impl() : nullptr};
     return w->Raycast(origin, origin + dir * std::min(maxDistance, 1e6f), filter, hit);
+}
+
+int Physics::RaycastFirst(std::span<const Vec3> origins, Vec3 direction, RaycastHit& hit,
+                          float maxDistance, int layerMask, bool hitTriggers,
+                          const Rigidbody* ignoreBody) {
+    const Vec3 dir = Normalized(direction);
+    if (!IsFinite(dir) || SqrMagnitude(dir) == 0 || !(maxDistance > 0)) return -1;
+    for (const Vec3& o : origins)
+        if (!IsFinite(o)) return -1;
+    PhysicsWorld* w = Synced();
+    if (!w) return -1;
+    const PhysicsWorld::CastFilter filter{layerMask, hitTriggers,
+                                          ignoreBody ? ignoreBody->impl() : nullptr};
+    return w->RaycastFirst(origins.data(), static_cast<int>(origins.size()), dir,
+                           std::min(maxDistance, 1e6f), filter, hit);
 }
 
 bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,

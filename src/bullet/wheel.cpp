@@ -89,10 +89,24 @@ void SpinInTheAir(WheelCollider::Impl& w, float motor, float brake, float radius
     w.omega = std::abs(w.omega) <= stop ? 0 : w.omega - std::copysign(stop, w.omega);
 }
 
-// Step 1, per wheel: finds the ground below the wheel, pushes the body up with the suspension
-// and describes the tyre's contact. False when the wheel is in the air.
-bool Suspend(PhysicsWorld& world, Rigidbody::Impl& owner, WheelCollider::Impl& w, float dt,
-             TyreContact& out) {
+// Where a wheel's ray runs: from its mount down the body's up axis by travel and radius.
+struct WheelRaySpan {
+    btVector3 from, to;
+    float reach;
+};
+
+WheelRaySpan RayOf(const btRigidBody& body, const WheelCollider& wc) {
+    const Vec3 up = ToQuat(body.getWorldTransform().getRotation()) * kUp;
+    const float reach = std::max(0.0f, wc.suspensionDistance) + std::max(0.01f, wc.radius);
+    const Vec3 mount = wc.transform().TransformPoint(wc.center);
+    return {ToBt(mount), ToBt(mount - up * reach), reach};
+}
+
+// Step 1, per wheel: finds the ground below the wheel (among the objects gathered around the
+// body), pushes the body up with the suspension and describes the tyre's contact. False when
+// the wheel is in the air.
+bool Suspend(PhysicsWorld& world, Rigidbody::Impl& owner, WheelCollider::Impl& w,
+             const WheelRaySpan& span, float dt, TyreContact& out) {
     btRigidBody& body = *owner.body;
     const btTransform& com = body.getWorldTransform();
     const btVector3 comPos = com.getOrigin();
@@ -104,12 +118,11 @@ bool Suspend(PhysicsWorld& world, Rigidbody::Impl& owner, WheelCollider::Impl& w
     const float steer = Sanitized(wc.steerAngle, w.warned, wc);
     const float radius = std::max(0.01f, wc.radius);
     const float travel = std::max(0.0f, wc.suspensionDistance);
-    const float reach = travel + radius;
-    const Vec3 mount = wc.transform().TransformPoint(wc.center);
-    const btVector3 from = ToBt(mount);
-    const btVector3 to = ToBt(mount - up * reach);
-    WheelRay ray(world, owner, from, to);
-    world.world().rayTest(from, to, ray);
+    const float reach = span.reach;
+    const Vec3 mount = ToVec(span.from);
+    const btVector3& from = span.from;
+    WheelRay ray(world, owner, from, span.to);
+    world.CastAmongGathered(from, span.to, ray);
     if (!ray.hasHit()) {
         SpinInTheAir(w, motor, brake, radius, dt);
         return false;
@@ -192,11 +205,10 @@ public:
     }
 
     // Lengthways speed of each tyre over the ground (the slip is measured against it).
-    std::vector<float> ForwardSpeeds() const {
-        std::vector<float> v(m_contacts.size());
+    void ForwardSpeeds(std::vector<float>& v) const {
+        v.resize(m_contacts.size());
         for (size_t i = 0; i < m_contacts.size(); ++i)
             v[i] = Dot(VelocityAt(m_contacts[i]), m_contacts[i].fwd);
-        return v;
     }
 
     // Step 3: lengthways, brakes and rolling resistance against what the drive left; sideways,
@@ -284,17 +296,30 @@ private:
 }  // namespace
 
 // Per body: first every wheel's suspension, then the tyre forces of all wheels together, then
-// the wheels' spin.
+// the wheels' spin. The wheels' rays share one search of the world around the body; the lists
+// are kept from step to step for their capacity.
 void PhysicsWorld::SimulateWheels(Rigidbody::Impl& owner, float dt) {
-    std::vector<TyreContact> contacts;
-    contacts.reserve(owner.wheels.size());
-    for (WheelCollider::Impl* w : owner.wheels) {
+    static std::vector<WheelRaySpan> spans;
+    static std::vector<TyreContact> contacts;
+    static std::vector<float> forwardSpeeds;
+    spans.clear();
+    contacts.clear();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (const WheelCollider::Impl* w : owner.wheels) {
+        spans.push_back(RayOf(*owner.body, *w->self));
+        for (const btVector3& p : {spans.back().from, spans.back().to}) {
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+    }
+    Gather(lo, hi);
+    for (size_t i = 0; i < owner.wheels.size(); ++i) {
         TyreContact c{};
-        if (Suspend(*this, owner, *w, dt, c)) contacts.push_back(c);
+        if (Suspend(*this, owner, *owner.wheels[i], spans[i], dt, c)) contacts.push_back(c);
     }
     TyreSolver tyres(*owner.body, contacts, owner.gravity ? m_gravity * dt : Vec3(0), dt);
     tyres.Drive();
-    const std::vector<float> forwardSpeeds = tyres.ForwardSpeeds();
+    tyres.ForwardSpeeds(forwardSpeeds);
     tyres.Grip(4);
     tyres.SpinWheels(forwardSpeeds);
     for (WheelCollider::Impl* w : owner.wheels)

@@ -223,8 +223,14 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 
 Component* GameObject::GetComponent(const TypeInfo& type) const {
     for (const auto& c : m_components)
-        if (!c->destroyed() && c->type().IsA(type)) return c.get();
+        if (!c->destroyed() && detail::IsA(*c, type)) return c.get();
     return nullptr;
+}
+
+bool detail::IsA(const Component& c, const TypeInfo& type) {
+    for (const TypeInfo* t = c.m_type; t; t = t->base)
+        if (t == &type) return true;
+    return false;
 }
 
 int GameObject::SendMessage(std::string_view operation, const Arg& arg) {
@@ -260,6 +266,51 @@ GameObject* GameObject::Find(std::string_view name) {
 }
 
 // --- Component ---
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Freed component blocks by size (in steps of 16 bytes), each block holding the next.
+constexpr std::size_t kBlockStep = 16;
+constexpr std::size_t kPooledSizes = 256;  // blocks up to 4 KiB are kept
+struct FreeBlock {
+    FreeBlock* next;
+};
+thread_local FreeBlock* g_freeBlocks[kPooledSizes] = {};
+
+std::size_t SizeClass(std::size_t size) { return (size + kBlockStep - 1) / kBlockStep; }
+#endif
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees every component's memory come and go, so it still catches a use after
+// destruction.
+void* Component::operator new(std::size_t size) { return ::operator new(size); }
+void Component::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+#else
+void* Component::operator new(std::size_t size) {
+    const std::size_t k = SizeClass(size);
+    if (k < kPooledSizes && g_freeBlocks[k]) {
+        FreeBlock* b = g_freeBlocks[k];
+        g_freeBlocks[k] = b->next;
+        return b;
+    }
+    return ::operator new(k < kPooledSizes ? k * kBlockStep : size);
+}
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t k = SizeClass(size);
+    if (k >= kPooledSizes) {
+        ::operator delete(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = g_freeBlocks[k];
+    g_freeBlocks[k] = b;
+}
+#endif
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/heap.h"
 #include "engine/world.h"
 #include "platform/prefs.h"
 #include "platform/reflect.h"
@@ -79,12 +80,35 @@ uint64_t StateHash(const World& world) {
     return f.h;
 }
 
-void PrintStats(std::ostream& out, const FrameTimeHistogram& ms, const World& world) {
+void AllocationHistogram::Add(uint64_t allocations) {
+    ++m_buckets[static_cast<size_t>(std::min<uint64_t>(allocations, kExact - 1))];
+    ++m_count;
+    m_max = std::max(m_max, allocations);
+}
+
+uint64_t AllocationHistogram::Percentile(float p) const {
+    if (m_count == 0) return 0;
+    const auto rank = std::clamp<uint64_t>(
+        static_cast<uint64_t>(std::ceil(p / 100.0 * static_cast<double>(m_count))), 1, m_count);
+    uint64_t seen = 0;
+    for (int i = 0; i < kExact; ++i) {
+        seen += m_buckets[static_cast<size_t>(i)];
+        if (seen >= rank) return i == kExact - 1 ? m_max : static_cast<uint64_t>(i);
+    }
+    return m_max;
+}
+
+void PrintStats(std::ostream& out, const FrameTimeHistogram& ms,
+                const AllocationHistogram& allocations, const World& world) {
     out << "frames " << ms.count() << "\n";
     out << "frame_ms_p50 " << ms.Percentile(50) << "\n";
     out << "frame_ms_p90 " << ms.Percentile(90) << "\n";
     out << "frame_ms_p99 " << ms.Percentile(99) << "\n";
     out << "frame_ms_max " << ms.max() << "\n";
+    if (HeapCounting()) {
+        out << "allocations_per_frame_p50 " << allocations.Percentile(50) << "\n";
+        out << "allocations_per_frame_max " << allocations.max() << "\n";
+    }
     const RenderStats drawn = LastRenderStats();
     out << "draw_calls " << drawn.drawCalls << "\n";
     out << "triangles " << drawn.triangles << "\n";

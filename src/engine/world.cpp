@@ -14,6 +14,12 @@ int g_nextId = 1;
 constexpr double kTimeEpsilon = 1e-5;  // frame times summed in floating point land just short
 }  // namespace
 
+void World::IdSet::Add(int id) {
+    const auto word = static_cast<size_t>(id) >> 6;
+    if (word >= m_words.size()) m_words.resize(std::max<size_t>({word + 1, 2 * m_words.size(), 1024}));
+    m_words[word] |= 1ull << (id & 63);
+}
+
 World::World(bool templates) : m_templates(templates) {}
 
 World::~World() {
@@ -57,10 +63,12 @@ Component* World::NewComponent(GameObject& object, const TypeInfo& type) {
     }
     std::unique_ptr<Component> c = type.create();
     c->m_object = &object;
+    c->m_type = &type;
     c->m_id = g_nextId++;
     c->m_callbacks = type.callbacks;
     Component* raw = c.get();
-    m_componentIds[raw->m_id] = raw;
+    m_liveComponents.Add(raw->m_id);
+    ++m_componentCount;
     object.m_components.push_back(std::move(c));
     return raw;
 }
@@ -225,7 +233,8 @@ void World::SweepDestroyed() {
     RemoveFromLists();
     for (Component* c : doomedComponents) {
         if (c->m_object->m_swept) continue;
-        m_componentIds.erase(c->m_id);
+        m_liveComponents.Remove(c->m_id);
+        --m_componentCount;
         auto& list = c->m_object->m_components;
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [c](const auto& p) { return p.get() == c; }),
@@ -234,7 +243,10 @@ void World::SweepDestroyed() {
     for (GameObject* o : m_objects) {
         if (!o->m_swept) continue;
         m_alive.erase(o->m_id);
-        for (auto& c : o->m_components) m_componentIds.erase(c->m_id);
+        for (auto& c : o->m_components) {
+            m_liveComponents.Remove(c->m_id);
+            --m_componentCount;
+        }
         Transform* parent = o->m_transform.m_parent;
         if (parent && !parent->m_object->m_swept) {
             auto& ch = parent->m_children;

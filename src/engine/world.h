@@ -57,10 +57,27 @@ public:
     std::vector<GameObject*> RootObjects() const;
     GameObject* FindAlive(int id) const;
     bool isTemplates() const { return m_templates; }
-    int ComponentCount() const { return static_cast<int>(m_componentIds.size()); }
-    bool IsAliveComponent(int id) const { return m_componentIds.count(id) > 0; }
+    int ComponentCount() const { return m_componentCount; }
+    bool IsAliveComponent(int id) const { return m_liveComponents.Has(id); }
 
 private:
+    // Instance ids in use, one bit each: ids are small and handed out in order, and a set bit
+    // costs no allocation as a hash-map node would at every spawn.
+    class IdSet {
+    public:
+        bool Has(int id) const {
+            const auto i = static_cast<size_t>(id);
+            return id >= 0 && (i >> 6) < m_words.size() && ((m_words[i >> 6] >> (i & 63)) & 1);
+        }
+        void Add(int id);
+        void Remove(int id) {
+            if (Has(id)) m_words[static_cast<size_t>(id) >> 6] &= ~(1ull << (id & 63));
+        }
+
+    private:
+        std::vector<uint64_t> m_words;
+    };
+
     struct RoutineRec {
         Routine::Handle top;
         Component* owner;
@@ -89,7 +106,8 @@ private:
     std::vector<GameObject*> m_objects;                       // creation order
     std::vector<std::unique_ptr<GameObject>> m_owned;         // aligned with m_objects
     std::unordered_map<int, GameObject*> m_alive;
-    std::unordered_map<int, Component*> m_componentIds;
+    IdSet m_liveComponents;
+    int m_componentCount = 0;
     std::vector<Component*> m_startQueue, m_startSwap;
     std::vector<Component*> m_update, m_fixed, m_late;
     std::vector<GameObject*> m_destroyQueue;

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/math.h"
@@ -218,6 +219,11 @@ public:
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                         int layerMask = kDefaultRaycastLayers, bool hitTriggers = false,
                         const Rigidbody* ignoreBody = nullptr);
+    // Parallel rays of one length, cast in order: the index of the first that hits (its hit in
+    // `hit`), or -1. Cheaper than one Raycast each: they share one search of the world.
+    static int RaycastFirst(std::span<const Vec3> origins, Vec3 direction, RaycastHit& hit,
+                            float maxDistance, int layerMask = kDefaultRaycastLayers,
+                            bool hitTriggers = false, const Rigidbody* ignoreBody = nullptr);
     // Sweeps a sphere; distance is how far its centre travelled before touching.
     static bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
                            float maxDistance = 1e6f, int layerMask = kDefaultRaycastLayers,

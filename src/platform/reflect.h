@@ -252,7 +252,7 @@ struct Codec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         });
     }
     static void Copy(T* const& s, T*& d, const CloneContext& c) {
-        d = s ? dynamic_cast<T*>(c.Map(static_cast<Component*>(s))) : nullptr;
+        d = s ? ComponentCast<T>(c.Map(static_cast<Component*>(s))) : nullptr;
     }
 };
 

@@ -27,6 +27,10 @@ class World;
 
 enum class Space { Self, World };
 
+namespace detail {
+bool IsA(const Component& c, const TypeInfo& type);  // the component's type is `type` or derived
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------------
 class Transform {
 public:
@@ -245,6 +249,11 @@ public:
 
     virtual const TypeInfo& type() const = 0;
 
+    // Components come and go at every pooled spawn: their memory is kept for the next one of the
+    // same size instead of going back to the heap (per thread; the engine's thread makes them).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     GameObject& gameObject() const { return *m_object; }
     Transform& transform() const { return m_object->transform(); }
     bool enabled() const { return m_enabled; }
@@ -304,7 +313,9 @@ private:
     friend class World;
     friend class GameObject;
     friend struct ComponentAccess;
+    friend bool detail::IsA(const Component& c, const TypeInfo& type);
     GameObject* m_object = nullptr;
+    const TypeInfo* m_type = nullptr;  // type(), without the virtual call
     int m_id = 0;
     bool m_enabled = true;
     bool m_awoken = false;

@@ -9,6 +9,7 @@ namespace jl {
 #define JL_COMPONENT(T, Base)                                                 \
 public:                                                                       \
     using Super = Base;                                                       \
+    using JlSelf = T;                                                         \
     static const ::jl::TypeInfo& StaticType();                                \
     const ::jl::TypeInfo& type() const override { return StaticType(); }      \
     static void Reflect(::jl::TypeBuilder<T>& b);                             \
@@ -19,11 +20,28 @@ public:
 template <class T>
 class TypeBuilder;
 
+namespace detail {
+// T declares itself a component type (its own JL_COMPONENT), so its TypeInfo tells what is a T;
+// anything else (an interface several components implement) is asked of the dynamic type.
+template <class T>
+concept OwnComponentType = requires { typename T::JlSelf; } &&
+                           std::is_same_v<typename T::JlSelf, std::remove_const_t<T>>;
+}  // namespace detail
+
+// The component as a T, or null.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (detail::OwnComponentType<T>)
+        return c && detail::IsA(*c, T::StaticType()) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
         if (!c->destroyed())
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -32,7 +50,7 @@ std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : m_components)
         if (!c->destroyed())
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -118,12 +118,8 @@ void CarAIController::PushRay() {
     const jl::Vec3 r = transform().right();
     const jl::Vec3 origins[3] = {fwdVector, LRVector - r, LRVector + r};
     jl::RaycastHit hit;
-    bool seen = false;
-    for (const jl::Vec3& o : origins)
-        if (jl::Physics::Raycast(o, f, hit, kRayLength, jl::kAllLayers, true, rigbody)) {
-            seen = true;
-            break;
-        }
+    const bool seen =
+        jl::Physics::RaycastFirst(origins, f, hit, kRayLength, jl::kAllLayers, true, rigbody) >= 0;
     if (seen && hit.collider) {
         const float d = jl::Distance(fwdVector, hit.point);
         // Like a vehicle's own parts, a collider on a body belongs to the body's object.
