@@ -26,8 +26,8 @@ bool PhysicsWorld::Contact::operator==(const Contact& o) const {
 
 // --- contact reports ---
 
-std::vector<PhysicsWorld::Contact> PhysicsWorld::ContactsOf(const std::vector<Pair>& pairs) const {
-    std::vector<Contact> out;
+void PhysicsWorld::ContactsOf(const std::vector<Pair>& pairs, std::vector<Contact>& out) const {
+    out.clear();
     auto add = [&out](Collider* c, Collider* other, bool trigger) {
         GameObject& o = c->gameObject();
         out.push_back({trigger, o.GetInstanceID(), other->GetInstanceID(), &o, other});
@@ -44,11 +44,13 @@ std::vector<PhysicsWorld::Contact> PhysicsWorld::ContactsOf(const std::vector<Pa
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
 }
 
+// The lists are members, cleared and filled again at every step: no step allocates once they
+// have grown to the scene's number of contacts.
 void PhysicsWorld::ScanContacts() {
-    std::vector<Pair> pairs;
+    std::vector<Pair>& pairs = m_pairs;
+    pairs.clear();
     const int n = m_dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -74,40 +76,43 @@ void PhysicsWorld::ScanContacts() {
         std::unique(pairs.begin(), pairs.end(),
                     [](const Pair& x, const Pair& y) { return x.idA == y.idA && x.idB == y.idB; }),
         pairs.end());
-    m_pairs = std::move(pairs);
 
-    std::vector<Contact> now = ContactsOf(m_pairs);
-    std::vector<Contact> stays, enters, exits;
-    std::set_intersection(now.begin(), now.end(), m_contacts.begin(), m_contacts.end(),
-                          std::back_inserter(stays));
-    std::set_difference(now.begin(), now.end(), m_contacts.begin(), m_contacts.end(),
-                        std::back_inserter(enters));
-    std::set_difference(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
-                        std::back_inserter(exits));
-    m_contacts = std::move(now);
+    ContactsOf(m_pairs, m_scan.now);
+    m_scan.stays.clear();
+    m_scan.enters.clear();
+    m_scan.exits.clear();
+    std::set_intersection(m_scan.now.begin(), m_scan.now.end(), m_contacts.begin(),
+                          m_contacts.end(), std::back_inserter(m_scan.stays));
+    std::set_difference(m_scan.now.begin(), m_scan.now.end(), m_contacts.begin(),
+                        m_contacts.end(), std::back_inserter(m_scan.enters));
+    std::set_difference(m_contacts.begin(), m_contacts.end(), m_scan.now.begin(),
+                        m_scan.now.end(), std::back_inserter(m_scan.exits));
+    m_contacts.swap(m_scan.now);
     ++m_delivering;
-    Deliver(stays, Report::Stay);
-    Deliver(enters, Report::Enter);
-    Deliver(exits, Report::Exit);
+    Deliver(m_scan.stays, Report::Stay);
+    Deliver(m_scan.enters, Report::Enter);
+    Deliver(m_scan.exits, Report::Exit);
     --m_delivering;
     FlushExits();
 }
 
 void PhysicsWorld::ReportLost() {
-    const std::vector<Contact> now = ContactsOf(m_pairs);
-    std::vector<Contact> kept, lost;
+    std::vector<Contact>& now = m_scan.lostNow;
+    ContactsOf(m_pairs, now);
+    std::vector<Contact>& kept = m_scan.kept;
+    kept.clear();
     std::set_intersection(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
                           std::back_inserter(kept));
     std::set_difference(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
-                        std::back_inserter(lost));
-    m_contacts = std::move(kept);  // contacts new to the list are entered at the next step
-    m_pendingExits.insert(m_pendingExits.end(), lost.begin(), lost.end());
+                        std::back_inserter(m_pendingExits));
+    m_contacts.swap(kept);  // contacts new to the list are entered at the next step
     if (!m_delivering) FlushExits();
 }
 
 void PhysicsWorld::FlushExits() {
     while (!m_pendingExits.empty()) {
-        std::vector<Contact> list;
+        std::vector<Contact>& list = m_scan.flushing;
+        list.clear();
         list.swap(m_pendingExits);
         std::sort(list.begin(), list.end());
         ++m_delivering;
@@ -126,10 +131,11 @@ void PhysicsWorld::DeliverOne(const Contact& c, Report kind) {
     if (kind != Report::Exit && !c.other->impl()) return;  // left since the scan
     GameObject& o = *c.receiver;
     if (!o.activeInHierarchy()) return;
-    std::vector<Component*> targets;
-    targets.reserve(o.components().size());
-    for (const auto& comp : o.components()) targets.push_back(comp.get());
-    for (Component* comp : targets) {
+    // The components the object has now: one added by a report waits for the next. None leaves
+    // the list before the end of the frame.
+    const size_t count = o.components().size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* comp = o.components()[i].get();
         if (!comp->isActiveAndEnabled() || comp->destroyed()) continue;
         Collider& other = *c.other;
         if (c.trigger) {

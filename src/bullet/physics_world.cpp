@@ -139,8 +139,35 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 
 // --- adding and removing ---
 
+namespace {
+
+// Records of removed components wait for the next one added (a pooled car comes back soon):
+// taking one allocates nothing.
+template <class T>
+std::unique_ptr<T> TakeSpare(std::vector<std::unique_ptr<T>>& spares) {
+    if (spares.empty()) return std::make_unique<T>();
+    std::unique_ptr<T> r = std::move(spares.back());
+    spares.pop_back();
+    return r;
+}
+
+// Moves the record out of the live list into the spares.
+template <class T>
+void Retire(std::vector<std::unique_ptr<T>>& live, std::vector<std::unique_ptr<T>>& spares,
+            const T* record) {
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (live[i].get() != record) continue;
+        spares.push_back(std::move(live[i]));
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+}  // namespace
+
 void PhysicsWorld::Add(Collider& c) {
-    auto impl = std::make_unique<Collider::Impl>();
+    std::unique_ptr<Collider::Impl> impl = TakeSpare(m_spareColliders);
+    *impl = Collider::Impl{};
     impl->self = &c;
     const TypeInfo* kinds[] = {&BoxCollider::StaticType(), &SphereCollider::StaticType(),
                                &CapsuleCollider::StaticType(), &PlaneCollider::StaticType(),
@@ -162,14 +189,24 @@ void PhysicsWorld::Remove(Collider& c, bool report) {
     if (report) {
         ReportLost();
     } else {
-        m_contacts = ContactsOf(m_pairs);
+        ContactsOf(m_pairs, m_contacts);
         std::erase_if(m_pendingExits, [&](const Contact& x) { return x.other == &c; });
     }
-    std::erase_if(m_colliders, [&](const auto& p) { return p.get() == impl; });
+    Retire(m_colliders, m_spareColliders, impl);
 }
 
 void PhysicsWorld::Add(Rigidbody& r) {
-    auto impl = std::make_unique<Rigidbody::Impl>();
+    std::unique_ptr<Rigidbody::Impl> impl = TakeSpare(m_spareBodies);
+    {
+        Rigidbody::Impl fresh;  // the old lists' room is kept
+        fresh.solids.swap(impl->solids);
+        fresh.triggers.swap(impl->triggers);
+        fresh.wheels.swap(impl->wheels);
+        fresh.solids.clear();
+        fresh.triggers.clear();
+        fresh.wheels.clear();
+        *impl = std::move(fresh);
+    }
     Rigidbody::Impl& b = *impl;
     b.self = &r;
     b.rec.body = &b;
@@ -200,7 +237,8 @@ void PhysicsWorld::Remove(Rigidbody& r, bool report) {
     if (!impl) return;
     // Every collider that points at this body lets go, including one whose shape could not be
     // built (it is attached without being listed among the body's shapes).
-    std::vector<Collider*> affected;
+    std::vector<Collider*>& affected = m_affected;
+    affected.clear();
     for (auto& c : m_colliders) {
         if (c->body != impl) continue;
         affected.push_back(c->self);
@@ -220,14 +258,15 @@ void PhysicsWorld::Remove(Rigidbody& r, bool report) {
     if (report)
         ReportLost();
     else
-        m_contacts = ContactsOf(m_pairs);
-    std::erase_if(m_bodies, [&](const auto& p) { return p.get() == impl; });
+        ContactsOf(m_pairs, m_contacts);
+    Retire(m_bodies, m_spareBodies, impl);
     m_structureChanged = true;
     m_ownersChanged = true;
 }
 
 void PhysicsWorld::Add(WheelCollider& w) {
-    auto impl = std::make_unique<WheelCollider::Impl>();
+    std::unique_ptr<WheelCollider::Impl> impl = TakeSpare(m_spareWheels);
+    *impl = WheelCollider::Impl{};
     impl->self = &w;
     w.m_impl = impl.get();
     m_wheels.push_back(std::move(impl));
@@ -243,7 +282,7 @@ void PhysicsWorld::Remove(WheelCollider& w) {
             impl->body->body->forceActivationState(ACTIVE_TAG);
     }
     w.m_impl = nullptr;
-    std::erase_if(m_wheels, [&](const auto& p) { return p.get() == impl; });
+    Retire(m_wheels, m_spareWheels, impl);
 }
 
 void PhysicsWorld::AddObject(btCollisionObject& o, bool rigid) {
@@ -640,23 +679,29 @@ bool PhysicsWorld::Contain(Rigidbody::Impl& b) {
     return true;
 }
 
+void PhysicsWorld::WritePose(Rigidbody::Impl& b) {
+    b.movedKinematic = false;
+    Transform& t = b.self->transform();
+    const btTransform& tr = b.body->getWorldTransform();
+    const Quat r = ToQuat(tr.getRotation());
+    t.SetPositionAndRotation(ToVec(tr.getOrigin()) - r * b.com, r);
+}
+
 void PhysicsWorld::WriteBack() {
-    std::vector<std::pair<int, Rigidbody::Impl*>> order;
+    std::vector<std::pair<int, Rigidbody::Impl*>>& moving = m_writeOrder;
+    moving.clear();
+    int deepest = 0;
     for (auto& b : m_bodies) {
         if (Contain(*b)) continue;
-        const bool moving = b->kinematic ? b->movedKinematic : b->body->isActive();
-        if (moving) order.emplace_back(Depth(b->self->transform()), b.get());
+        if (!(b->kinematic ? b->movedKinematic : b->body->isActive())) continue;
+        moving.emplace_back(Depth(b->self->transform()), b.get());
+        deepest = std::max(deepest, moving.back().first);
     }
-    // Parents first, so a child body's pose is set over its parent's final pose.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : order) {
-        b->movedKinematic = false;
-        Transform& t = b->self->transform();
-        const btTransform& tr = b->body->getWorldTransform();
-        const Quat r = ToQuat(tr.getRotation());
-        t.SetPositionAndRotation(ToVec(tr.getOrigin()) - r * b->com, r);
-    }
+    // Parents first, so a child body's pose is set over its parent's final pose; bodies of one
+    // depth in their order (hierarchies are shallow: a pass per depth sorts without a buffer).
+    for (int depth = 0; depth <= deepest; ++depth)
+        for (auto& [d, b] : moving)
+            if (d == depth) WritePose(*b);
     for (auto& b : m_bodies) {
         b->seenVersion = b->self->transform().version();
         for (Collider::Impl* c : b->solids) c->seenVersion = c->self->transform().version();

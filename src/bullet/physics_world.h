@@ -246,8 +246,10 @@ private:
     void SimulateWheels(Rigidbody::Impl& b, float dt);
     bool Contain(Rigidbody::Impl& b);
     void WriteBack();
+    void WritePose(Rigidbody::Impl& b);  // the body's simulated pose onto its transform
+    std::vector<std::pair<int, Rigidbody::Impl*>> m_writeOrder;  // WriteBack's, kept
     void ScanContacts();
-    std::vector<Contact> ContactsOf(const std::vector<Pair>& pairs) const;
+    void ContactsOf(const std::vector<Pair>& pairs, std::vector<Contact>& out) const;
     void ReportLost();  // exits of contacts no longer backed by a pair
     void Deliver(const std::vector<Contact>& list, Report kind);
     void DeliverOne(const Contact& c, Report kind);
@@ -264,6 +266,10 @@ private:
     std::vector<std::unique_ptr<Collider::Impl>> m_colliders;
     std::vector<std::unique_ptr<Rigidbody::Impl>> m_bodies;
     std::vector<std::unique_ptr<WheelCollider::Impl>> m_wheels;
+    std::vector<std::unique_ptr<Collider::Impl>> m_spareColliders;
+    std::vector<std::unique_ptr<Rigidbody::Impl>> m_spareBodies;
+    std::vector<std::unique_ptr<WheelCollider::Impl>> m_spareWheels;
+    std::vector<Collider*> m_affected;  // Remove(Rigidbody)'s, kept for its capacity
     std::vector<PhysicsStepHook> m_hooks;
     bool m_structureChanged = true;
     bool m_ownersChanged = true;  // a rigid body came or went: colliders look for owners again
@@ -274,6 +280,9 @@ private:
     std::vector<btCollisionObject*> m_gathered;  // by Gather, kept for its capacity
     std::vector<Pair> m_pairs;
     std::vector<Contact> m_contacts;  // sorted
+    struct ScanLists {
+        std::vector<Contact> now, stays, enters, exits, lostNow, kept, flushing;
+    } m_scan;  // scratch of ScanContacts and ReportLost, kept for its capacity
     std::vector<Contact> m_pendingExits;
     int m_delivering = 0;
     PhysicsWorld* m_previous = nullptr;  // the world of an engine that runs around this one

@@ -126,7 +126,8 @@ void VehicleController::Step(float dt) {
     m_drive = drive;
 
     // Which wheels do what, from where they sit on the body.
-    std::vector<WheelCollider*> driven;
+    std::vector<WheelCollider*>& driven = m_driven;
+    driven.clear();
     float wheelRpm = 0;
     float radius = 0;
     for (WheelCollider* w : m_wheels) {

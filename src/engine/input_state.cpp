@@ -34,6 +34,32 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+// Key names in lower case looked up as asked, without building a string (keys are read every
+// frame).
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+class LowerName {
+public:
+    explicit LowerName(std::string_view s) {
+        if (s.size() > sizeof m_buffer) {
+            m_long = Lower(s);
+            m_view = m_long;
+            return;
+        }
+        for (size_t i = 0; i < s.size(); ++i)
+            m_buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+        m_view = std::string_view(m_buffer, s.size());
+    }
+    std::string_view view() const { return m_view; }
+
+private:
+    char m_buffer[64];
+    std::string m_long;
+    std::string_view m_view;
+};
+
 std::string JoystickKey(int joystick, int button) {
     return joystick > 0 ? fmt::format("joystick {} button {}", joystick, button)
                         : fmt::format("joystick button {}", button);
@@ -101,7 +127,7 @@ public:
 
     // --- queries ---
     const KeyState* Key(std::string_view name) const {
-        auto it = m_keys.find(Lower(name));
+        auto it = m_keys.find(LowerName(name).view());
         return it == m_keys.end() ? nullptr : &it->second;
     }
     bool focusLost() const { return m_focusLost; }
@@ -410,7 +436,7 @@ private:
         jump.raw = jump.smooth = jump.keys = float(GetHeld("space") || GetHeld(jumpButton));
     }
 
-    std::unordered_map<std::string, KeyState> m_keys;
+    std::unordered_map<std::string, KeyState, NameHash, std::equal_to<>> m_keys;
     Vec2 m_mouse{0};
     Vec2 m_scroll{0};
     bool m_mousePresent = false;

@@ -270,7 +270,7 @@ GameObject* GameObject::Find(std::string_view name) {
 namespace {
 
 #if !defined(__SANITIZE_ADDRESS__)
-// Freed component blocks by size (in steps of 16 bytes), each block holding the next.
+// Freed blocks by size (in steps of 16 bytes), each block holding the next.
 constexpr std::size_t kBlockStep = 16;
 constexpr std::size_t kPooledSizes = 256;  // blocks up to 4 KiB are kept
 struct FreeBlock {
@@ -284,12 +284,11 @@ std::size_t SizeClass(std::size_t size) { return (size + kBlockStep - 1) / kBloc
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer sees every component's memory come and go, so it still catches a use after
-// destruction.
-void* Component::operator new(std::size_t size) { return ::operator new(size); }
-void Component::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+// The sanitizer sees every block come and go, so it still catches a use after destruction.
+void* detail::TakeBlock(std::size_t size) { return ::operator new(size); }
+void detail::GiveBlock(void* p, std::size_t) noexcept { ::operator delete(p); }
 #else
-void* Component::operator new(std::size_t size) {
+void* detail::TakeBlock(std::size_t size) {
     const std::size_t k = SizeClass(size);
     if (k < kPooledSizes && g_freeBlocks[k]) {
         FreeBlock* b = g_freeBlocks[k];
@@ -299,7 +298,7 @@ void* Component::operator new(std::size_t size) {
     return ::operator new(k < kPooledSizes ? k * kBlockStep : size);
 }
 
-void Component::operator delete(void* p, std::size_t size) noexcept {
+void detail::GiveBlock(void* p, std::size_t size) noexcept {
     if (!p) return;
     const std::size_t k = SizeClass(size);
     if (k >= kPooledSizes) {
@@ -311,6 +310,9 @@ void Component::operator delete(void* p, std::size_t size) noexcept {
     g_freeBlocks[k] = b;
 }
 #endif
+
+void* Component::operator new(std::size_t size) { return detail::TakeBlock(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { detail::GiveBlock(p, size); }
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;

@@ -147,28 +147,40 @@ void World::RunStarts() {
         c->m_startQueued = false;
         if (c->m_destroyed || c->m_started || !c->m_running) continue;
         c->m_started = true;
-        if (c->m_callbacks & detail::kCbUpdate) m_update.push_back(c);
-        if (c->m_callbacks & detail::kCbFixedUpdate) m_fixed.push_back(c);
-        if (c->m_callbacks & detail::kCbLateUpdate) m_late.push_back(c);
+        if (c->m_callbacks & detail::kCbUpdate) m_update.Add(*c);
+        if (c->m_callbacks & detail::kCbFixedUpdate) m_fixed.Add(*c);
+        if (c->m_callbacks & detail::kCbLateUpdate) m_late.Add(*c);
         c->Start();
     }
     m_startSwap.clear();
 }
 
-void World::RunFixedUpdate() {
-    for (size_t i = 0; i < m_fixed.size(); ++i)
-        if (Component* c = m_fixed[i]; c->m_running) c->FixedUpdate();
+void World::Callbacks::Add(Component& c) {
+    if (runs.empty() || runs.back().type != c.m_type) runs.push_back({c.m_type, items.size(), 0});
+    items.push_back(&c);
+    ++runs.back().count;
 }
 
-void World::RunUpdate() {
-    for (size_t i = 0; i < m_update.size(); ++i)
-        if (Component* c = m_update[i]; c->m_running) c->Update();
+// The lists only grow in RunStarts and shrink in SweepDestroyed, never while they run.
+void World::Callbacks::RunAll(RunCallbacks TypeInfo::*which) const {
+    for (const Run& r : runs) (r.type->*which)(items.data() + r.begin, r.count);
 }
 
-void World::RunLateUpdate() {
-    for (size_t i = 0; i < m_late.size(); ++i)
-        if (Component* c = m_late[i]; c->m_running) c->LateUpdate();
+void World::Callbacks::RemoveDestroyed() {
+    const size_t before = items.size();
+    std::erase_if(items, [](const Component* c) { return c->m_destroyed; });
+    if (items.size() == before) return;
+    runs.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (runs.empty() || runs.back().type != items[i]->m_type)
+            runs.push_back({items[i]->m_type, i, 0});
+        ++runs.back().count;
+    }
 }
+
+void World::RunFixedUpdate() { m_fixed.RunAll(&TypeInfo::runFixedUpdate); }
+void World::RunUpdate() { m_update.RunAll(&TypeInfo::runUpdate); }
+void World::RunLateUpdate() { m_late.RunAll(&TypeInfo::runLateUpdate); }
 
 // --- destruction ---
 
@@ -263,8 +275,8 @@ void World::SweepDestroyed() {
 
 void World::RemoveFromLists() {
     auto gone = [](Component* c) { return c->m_destroyed; };
-    for (auto* list : {&m_update, &m_fixed, &m_late, &m_startQueue})
-        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    for (Callbacks* c : {&m_update, &m_fixed, &m_late}) c->RemoveDestroyed();
+    std::erase_if(m_startQueue, gone);
     for (auto& r : m_routines)
         if (r.owner->m_destroyed) r.stopped = true;
     for (auto& i : m_invokes)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/reflect.h"
 #include "platform/scene.h"
 
 namespace jl {
@@ -109,7 +110,22 @@ private:
     IdSet m_liveComponents;
     int m_componentCount = 0;
     std::vector<Component*> m_startQueue, m_startSwap;
-    std::vector<Component*> m_update, m_fixed, m_late;
+    // The components with one per-frame callback, in the order they started, and that list cut
+    // into runs of one type: each run is called by its type's own loop (a direct, inlined call
+    // per component), so the order stays that of the starts and a town of one kind of component
+    // costs what a plain loop over it costs.
+    struct Callbacks {
+        struct Run {
+            const TypeInfo* type;
+            size_t begin, count;
+        };
+        std::vector<Component*> items;
+        std::vector<Run> runs;
+        void Add(Component& c);
+        void RunAll(RunCallbacks TypeInfo::*which) const;
+        void RemoveDestroyed();
+    };
+    Callbacks m_update, m_fixed, m_late;
     std::vector<GameObject*> m_destroyQueue;
     std::vector<Component*> m_destroyComponents;
     std::vector<int> m_keepOnLoad;

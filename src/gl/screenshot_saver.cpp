@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/engine.h"
 #include "gl/backend.h"
@@ -56,13 +57,15 @@ public:
         std::lock_guard lock(m_mutex);
         m_finished.push_back(std::move(onMain));
     }
+    // Called every frame: the lists keep their capacity, so a frame without results allocates
+    // nothing.
     void Deliver() {
-        std::deque<std::function<void()>> done;
         {
             std::lock_guard lock(m_mutex);
-            done.swap(m_finished);
+            m_delivering.swap(m_finished);
         }
-        for (auto& f : done) f();
+        for (auto& f : m_delivering) f();
+        m_delivering.clear();
     }
 
 private:
@@ -84,7 +87,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
-    std::deque<std::function<void()>> m_tasks, m_finished;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::function<void()>> m_finished, m_delivering;
     bool m_busy = false;
     bool m_stop = false;
     std::thread m_thread;

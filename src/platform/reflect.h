@@ -309,12 +309,17 @@ struct MethodInfo {
     std::function<Routine(Component&)> routine;  // set for routines started by name
 };
 
+// One type's per-frame callback (Update, FixedUpdate or LateUpdate) called on each running
+// component of a list of that exact type: a direct, inlined call in a tight loop.
+using RunCallbacks = void (*)(Component* const* list, size_t count);
+
 struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
     std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
     void* (*cast)(Component*) = nullptr;               // Component* to this type's address
     uint32_t callbacks = 0;
+    RunCallbacks runUpdate = nullptr, runFixedUpdate = nullptr, runLateUpdate = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
@@ -464,6 +469,22 @@ constexpr uint32_t Callbacks() {
 }
 
 template <class T>
+struct Dispatch {
+    static void Update(Component* const* list, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (list[i]->m_running) static_cast<T*>(list[i])->T::Update();
+    }
+    static void FixedUpdate(Component* const* list, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (list[i]->m_running) static_cast<T*>(list[i])->T::FixedUpdate();
+    }
+    static void LateUpdate(Component* const* list, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (list[i]->m_running) static_cast<T*>(list[i])->T::LateUpdate();
+    }
+};
+
+template <class T>
 const TypeInfo& MakeType(const char* qualifiedName) {
     static TypeInfo info = [&] {
         TypeInfo t;
@@ -474,6 +495,13 @@ const TypeInfo& MakeType(const char* qualifiedName) {
             t.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         t.cast = [](Component* c) -> void* { return static_cast<T*>(c); };
         t.callbacks = T::JlCallbacks();
+        static_assert(alignof(T) <= alignof(std::max_align_t),
+                      "components come from the engine's blocks, aligned for any plain type");
+        if constexpr (!std::is_abstract_v<T>) {
+            t.runUpdate = &Dispatch<T>::Update;
+            t.runFixedUpdate = &Dispatch<T>::FixedUpdate;
+            t.runLateUpdate = &Dispatch<T>::LateUpdate;
+        }
         TypeBuilder<T> b(t);
         T::Reflect(b);
         return t;

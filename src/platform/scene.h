@@ -28,7 +28,14 @@ class World;
 enum class Space { Self, World };
 
 namespace detail {
+template <class T>
+struct Dispatch;  // runs one type's per-frame callbacks over a list (platform/reflect.h)
 bool IsA(const Component& c, const TypeInfo& type);  // the component's type is `type` or derived
+// Memory for what comes and goes all the time (components at every pooled spawn, the frames of
+// timed routines): a freed block waits for the next request of its size instead of going back
+// to the heap. Per thread; the engine's thread makes and frees them.
+void* TakeBlock(std::size_t size);
+void GiveBlock(void* p, std::size_t size) noexcept;
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -204,6 +211,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        static void* operator new(std::size_t size) { return detail::TakeBlock(size); }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            detail::GiveBlock(p, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -249,8 +260,7 @@ public:
 
     virtual const TypeInfo& type() const = 0;
 
-    // Components come and go at every pooled spawn: their memory is kept for the next one of the
-    // same size instead of going back to the heap (per thread; the engine's thread makes them).
+    // Components come and go at every pooled spawn: their memory is kept (detail::TakeBlock).
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 
@@ -314,6 +324,8 @@ private:
     friend class GameObject;
     friend struct ComponentAccess;
     friend bool detail::IsA(const Component& c, const TypeInfo& type);
+    template <class T>
+    friend struct detail::Dispatch;
     GameObject* m_object = nullptr;
     const TypeInfo* m_type = nullptr;  // type(), without the virtual call
     int m_id = 0;

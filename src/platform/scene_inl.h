@@ -14,6 +14,8 @@ public:                                                                       \
     const ::jl::TypeInfo& type() const override { return StaticType(); }      \
     static void Reflect(::jl::TypeBuilder<T>& b);                             \
     static uint32_t JlCallbacks();                                            \
+    template <class>                                                          \
+    friend struct ::jl::detail::Dispatch;                                     \
                                                                               \
 public:
 

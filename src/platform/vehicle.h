@@ -89,6 +89,7 @@ private:
 
     jl::Rigidbody* m_body = nullptr;
     std::vector<jl::WheelCollider*> m_wheels;
+    std::vector<jl::WheelCollider*> m_driven;  // this step's driven wheels (kept for capacity)
     float m_steer = 0;
     float m_rpm = 0;
     int m_gear = 0;

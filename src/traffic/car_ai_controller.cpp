@@ -19,6 +19,17 @@ constexpr float kMaxSteer = 20;       // degrees of the front wheels
 constexpr float kLookAheadRange = 5;  // metres from the target where steering looks past it
 constexpr float kBendRange = 10;      // metres from the target where bends are checked
 
+// Wheel colliders on the vehicle and below it, switched off or not (counted at every spawn,
+// without building a list).
+int CountWheels(const jl::GameObject& o) {
+    int n = 0;
+    for (const auto& c : o.components())
+        n += !c->destroyed() && jl::ComponentCast<jl::WheelCollider>(c.get()) != nullptr;
+    for (int i = 0; i < o.transform().childCount(); ++i)
+        n += CountWheels(o.transform().GetChild(i)->gameObject());
+    return n;
+}
+
 float FlatDistance(jl::Vec3 a, jl::Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -61,8 +72,7 @@ void CarAIController::Start() {
     player = jl::GameObject::FindWithTag("Player");
     m_player = player;
     startSpeed = moveSpeed;
-    const size_t wheels = gameObject().GetComponentsInChildren<jl::WheelCollider>(true).size();
-    isACar = wheels >= 3;
+    isACar = CountWheels(gameObject()) >= 3;
     isABike = !isACar;
     bc = GetComponent<jl::BoxCollider>();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/small_sort.h"
 #include "engine/world.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -178,11 +179,12 @@ float UISystem::MinTouchTarget() const {
 
 void UISystem::Layout() {
     m_items.clear();
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*>& roots = m_roots;
+    roots.clear();
     for (Canvas* c : m_canvases)
         if (c->isActiveAndEnabled() && !HasCanvasAbove(c->gameObject())) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    StableSortSmall(roots.begin(), roots.end(),
+                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : roots) LayoutCanvas(*c);
 }
 
@@ -204,7 +206,7 @@ void UISystem::LayoutCanvas(Canvas& canvas) {
     }
     const float minTarget = MinTouchTarget() * scale;
     for (const auto& c : o.components())
-        if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->isActiveAndEnabled())
+        if (auto* gr = ComponentCast<Graphic>(c.get()); gr && gr->isActiveAndEnabled())
             m_items.push_back({gr, screen, group.alpha, group.blocks, scale, 0,
                                Vec2(screen.w / 2, screen.h / 2), minTarget});
     for (int i = 0; i < o.transform().childCount(); ++i) {
@@ -249,7 +251,7 @@ void UISystem::LayoutObject(GameObject& o, const Rect& parent, float scale, Grou
     const float rotation = -SignedZ(o.transform());
     const float minTarget = MinTouchTarget() * scale;
     for (const auto& c : o.components())
-        if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->isActiveAndEnabled())
+        if (auto* gr = ComponentCast<Graphic>(c.get()); gr && gr->isActiveAndEnabled())
             m_items.push_back(
                 {gr, drawn, group.alpha, group.blocks, scale, rotation, pivot, minTarget});
     for (int i = 0; i < o.transform().childCount(); ++i) {

@@ -68,6 +68,7 @@ private:
     std::vector<Canvas*> m_canvases;
     std::vector<EventSystem*> m_eventSystems;
     std::vector<Item> m_items;  // drawing order
+    std::vector<Canvas*> m_roots;  // Layout's, kept for its capacity
     std::map<int, Pointer> m_pointers;
 };
 
