@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(JL_ADDRESS_SANITIZER)
 
 uint64_t jl::HeapAllocations() { return 0; }
 bool jl::HeapCounting() { return false; }

@@ -5,6 +5,16 @@
 
 #include <cstdint>
 
+// Builds under AddressSanitizer leave operator new and every block of memory to it, so it still
+// sees each one come and go (GCC and Clang say so differently).
+#if defined(__SANITIZE_ADDRESS__)
+#define JL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace jl {
 
 // Allocations made by the calling thread so far (operator new, new[] and their variants).

@@ -5,6 +5,7 @@
 
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/heap.h"
 #include "engine/world.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -269,7 +270,7 @@ GameObject* GameObject::Find(std::string_view name) {
 
 namespace {
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(JL_ADDRESS_SANITIZER)
 // Freed blocks by size (in steps of 16 bytes), each block holding the next.
 constexpr std::size_t kBlockStep = 16;
 constexpr std::size_t kPooledSizes = 256;  // blocks up to 4 KiB are kept
@@ -283,7 +284,7 @@ std::size_t SizeClass(std::size_t size) { return (size + kBlockStep - 1) / kBloc
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(JL_ADDRESS_SANITIZER)
 // The sanitizer sees every block come and go, so it still catches a use after destruction.
 void* detail::TakeBlock(std::size_t size) { return ::operator new(size); }
 void detail::GiveBlock(void* p, std::size_t) noexcept { ::operator delete(p); }
