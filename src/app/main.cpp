@@ -3,6 +3,7 @@
 #include <SDL.h>  // on a phone, SDL's own entry point calls this main (SDL_main)
 
 #include <iostream>
+#include <string>
 
 #include "app/crash_log.h"
 #include "app/game.h"
@@ -68,5 +69,10 @@ int main(int argc, char* argv[]) {  // NOLINT(bugprone-exception-escape)
     const std::string data = jl::Desktop().DataFolder();
     if (!data.empty()) jl::OpenLogFile(data + "jalan.log");
     jl::InstallCrashLog(data);
+    std::string args;  // a log sent in with a report says how the game was started
+    for (int i = 1; i < argc; ++i) args += std::string(i > 1 ? " " : "") + argv[i];
+    const std::string log = jl::LogFilePath();
+    jl::LogInfo("Jalan {} started ({}); this run's log: {}", jl::Application::version(), args,
+                log.empty() ? "none but this" : log);
     return jl::RunGame(o);
 }
