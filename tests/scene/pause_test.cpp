@@ -14,6 +14,7 @@
 #include "platform/scenes.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "scene/pause_menu.h"
 #include "support/process_state.h"
 #include "support/scene_text.h"
@@ -79,6 +80,41 @@ TEST_F(Pause, TheSettingsScreenOpensFromThePauseMenuAndEscapeGoesBackToIt) {
     EXPECT_TRUE(jl::test::Named("PausePanel")->activeInHierarchy());
     pause->Resume();
     EXPECT_EQ(jl::Time::timeScale(), 1);
+}
+
+// The buttons as a player's finger finds them on the screen: the HUD's pause button, then each of
+// the pause menu's, through the scene's own click wiring.
+TEST_F(Pause, ItsButtonsDoWhatTheySay) {
+    auto click = [&](jl::GameObject* o) {
+        ASSERT_NE(o, nullptr);
+        const jl::Rect r = o->GetComponent<jl::RectTransform>()->screenRect();
+        const jl::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+        InputEvents::Push(InputEvent::Mouse(InputEvent::Type::MouseDown, at));
+        run.Step(1);
+        InputEvents::Push(InputEvent::Mouse(InputEvent::Type::MouseUp, at));
+        run.Step(1);
+    };
+    auto button = [&](const char* name) -> jl::GameObject* {
+        jl::Transform* t = pause->panel->transform().Find(std::string("Card/") + name);
+        return t ? &t->gameObject() : nullptr;
+    };
+    auto* settings = jl::test::Named("SettingsScreen")->GetComponent<SettingsScreen>();
+    click(jl::test::Named("PauseButton"));
+    ASSERT_TRUE(pause->paused());
+    EXPECT_EQ(jl::Time::timeScale(), 0);
+    click(button("Settings"));
+    EXPECT_TRUE(settings->isOpen());
+    Press(run, "escape");
+    run.Step(1);
+    click(button("Resume"));
+    EXPECT_FALSE(pause->paused());
+    EXPECT_EQ(jl::Time::timeScale(), 1);
+    click(jl::test::Named("PauseButton"));
+    ASSERT_TRUE(pause->paused());
+    click(button("Menu"));
+    EXPECT_FALSE(pause->paused()) << "the fade out runs on game time";
+    run.StepSeconds(6);  // the house advert's three seconds, then the fade's two
+    EXPECT_EQ(jl::SceneManager::activeSceneName(), "Menu");
 }
 
 TEST_F(Pause, LosingTheFocusPauses) {
