@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/engine.h"
 #include "input/bindings.h"
@@ -93,6 +94,66 @@ TEST_F(SettingsScreenTest, EveryChoiceIsStoredUnderItsOwnKeyAndApplied) {
     for (const char* key : {"VolumeMaster", "VolumeMusic", "VolumeEffects", "FullScreen", "VSync",
                             "ShowFps", "SteerSensitivity", "SteerDeadZone"})
         EXPECT_NE(settings::Find(key), nullptr) << key << " is in the keys table";
+}
+
+// Every control where the player finds it: a slider pressed a quarter along its track and a
+// switch clicked once land under their keys (the screen reaches its choices by their names).
+TEST_F(SettingsScreenTest, EachControlClickedOnTheScreenSetsItsKey) {
+    auto at = [&](const std::string& name, float across) -> std::optional<jl::Vec2> {
+        jl::Transform* t = screen->transform().Find("Screen/Panel/" + name);
+        if (!t) return std::nullopt;
+        const jl::Rect r = t->gameObject().GetComponent<jl::RectTransform>()->screenRect();
+        return jl::Vec2{r.x + r.w * across, r.y + r.h / 2};
+    };
+    auto press = [&](jl::Vec2 p) {
+        InputEvents::Push(InputEvent::Mouse(InputEvent::Type::MouseDown, p));
+        run.Step(1);
+        InputEvents::Push(InputEvent::Mouse(InputEvent::Type::MouseUp, p));
+        run.Step(1);
+    };
+    struct SliderCase {
+        int tab;
+        const char* control;
+        const char* key;
+        float min, max;
+    };
+    const SliderCase sliders[] = {
+        {0, "PageSOUND & SCREEN/SetMasterVolume", "VolumeMaster", 0, 1},
+        {0, "PageSOUND & SCREEN/SetMusicVolume", "VolumeMusic", 0, 1},
+        {0, "PageSOUND & SCREEN/SetEffectsVolume", "VolumeEffects", 0, 1},
+        {1, "PageSTEERING/SetSensitivity", "SteerSensitivity", settings::kMinSensitivity,
+         settings::kMaxSensitivity},
+        {1, "PageSTEERING/SetDeadZone", "SteerDeadZone", 0, settings::kMaxDeadZone},
+    };
+    screen->Open();
+    for (const SliderCase& c : sliders) {
+        screen->ShowTab(c.tab);
+        run.Step(1);  // laid out
+        const std::optional<jl::Vec2> p = at(c.control, 0.25f);
+        ASSERT_TRUE(p) << c.control;
+        press(*p);
+        EXPECT_NEAR(Prefs::GetFloat(c.key, -1), c.min + 0.25f * (c.max - c.min),
+                    0.05f * (c.max - c.min))
+            << c.control;
+    }
+    struct SwitchCase {
+        const char* control;
+        const char* key;
+        int after;  // each is clicked once from its default
+    };
+    const SwitchCase switches[] = {
+        {"PageSOUND & SCREEN/ToggleFullScreen", "FullScreen", 1},
+        {"PageSOUND & SCREEN/ToggleVsync", "VSync", 0},
+        {"PageSOUND & SCREEN/ToggleFps", "ShowFps", 1},
+    };
+    screen->ShowTab(0);
+    run.Step(1);
+    for (const SwitchCase& c : switches) {
+        const std::optional<jl::Vec2> p = at(c.control, 0.5f);
+        ASSERT_TRUE(p) << c.control;
+        press(*p);
+        EXPECT_EQ(Prefs::GetInt(c.key, -1), c.after) << c.control;
+    }
 }
 
 TEST_F(SettingsScreenTest, AKeyChosenOnTheScreenIsBoundAndATakenKeySwaps) {
