@@ -150,6 +150,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     const bool offscreen = o.headless && !o.capture.empty();
     EngineOptions eo;
     eo.window = !o.headless || offscreen;
+    eo.headlessPicture = false;  // a headless run without a capture draws nothing
     eo.offscreen = offscreen;
     eo.vsync = !offscreen;
     eo.fullscreen = o.fullscreen && !o.headless;

@@ -26,6 +26,10 @@ struct EngineOptions {
     bool gles = false;
     bool fullscreen = false;  // the window starts in full screen (F11 toggles)
     bool audio = true;     // SDL_mixer (dummy driver when there is no device)
+    // Without a window: still cull every camera's view and queue the interface's drawing, as a
+    // window would (tests look at both). Off, a headless run skips that work and works out only
+    // what game code asks about (Renderer::isVisible).
+    bool headlessPicture = true;
     int width = 1280;
     int height = 720;
     uint64_t seed = 1;

@@ -53,24 +53,42 @@ struct CameraPass {
     std::vector<DrawItem> transparent;  // far to near
 };
 
-// A sphere test against the six planes of a view-projection matrix (OpenGL clip space).
+// Sphere and box tests against the six planes of a view-projection matrix (OpenGL clip space).
 class Frustum {
 public:
     explicit Frustum(const Mat4& viewProjection);
     bool Intersects(Vec3 centre, float radius) const;
+    bool IntersectsBox(Vec3 lo, Vec3 hi) const;
 
 private:
     Vec4 m_planes[6];
 };
 
+// The local bounding sphere of what a renderer draws, and the largest scale of a placement.
+void LocalBounds(const Renderer& r, Vec3& centre, float& radius);
+float MaxScale(const Mat4& m);
+
 const Material& DefaultMaterial();
 const Mesh& SpriteQuad();
 
 // Every enabled camera by depth, render-texture cameras first: hooks, culling (marking the drawn
-// renderers visible) and, when draw is set, drawing between the pre- and post-render hooks.
-void RunCameras(int frame, const std::function<void(CameraPass&)>& draw);
+// renderers visible) and, when draw is set, drawing between the pre- and post-render hooks. The
+// passes' lists are kept from frame to frame.
+//
+// A headless engine that makes no picture culls only the renderers whose visibility game code
+// asks about (Renderer::isVisible), with the same tests, so their answers are those a window
+// would give; everything = false selects that.
+void RunCameras(int frame, const std::function<void(CameraPass&)>& draw, bool everything = true);
+// The renderers' bounds and places for this frame (before the shadow pass; RunCameras does it
+// itself when it has not been done since the last frame's cameras ran).
+void RefreshRenderers(bool everything = true);
 
-// Renderers that cast shadows into a box seen from the sun.
-std::vector<DrawItem> CollectCasters(const Frustum& f);
+// Renderers that cast shadows into a box seen from the sun, into out (cleared first).
+void CollectCasters(const Frustum& f, std::vector<DrawItem>& out);
+
+// Kept by Renderer itself: it leaves the pass's index when switched off or destroyed, and its
+// visibility is worked out from then on once something asks for it.
+void Forget(const Renderer& r);
+void Watch(const Renderer& r);
 
 }  // namespace jl::backend

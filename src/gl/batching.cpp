@@ -200,8 +200,17 @@ void RefreshStaticBatches() {
     }
 }
 
-std::vector<const StaticBatch*> StaticBatches() {
-    return Batching().staticBatching ? S().all : std::vector<const StaticBatch*>{};
+const std::vector<const StaticBatch*>& StaticBatches() {
+    static const std::vector<const StaticBatch*> none;
+    return Batching().staticBatching ? S().all : none;
+}
+
+const StaticBatch* BatchOf(const Renderer& r) {
+    auto it = S().chunkOf.find(&r);
+    if (it == S().chunkOf.end()) return nullptr;
+    for (const auto& b : it->second->batches)
+        if (std::find(b->sources.begin(), b->sources.end(), &r) != b->sources.end()) return b.get();
+    return nullptr;
 }
 
 void ForgetBatched(const Renderer& r) {
@@ -214,9 +223,9 @@ void ForgetBatched(const Renderer& r) {
     s.chunkOf.erase(it);
 }
 
-std::vector<InstanceRun> GroupInstances(std::vector<DrawItem>& items) {
-    std::vector<InstanceRun> runs;
-    if (!Batching().instancing) return runs;
+void GroupInstances(std::vector<DrawItem>& items, std::vector<InstanceRun>& runs) {
+    runs.clear();
+    if (!Batching().instancing) return;
     auto patch = [](const DrawItem& d) {
         return std::make_pair(static_cast<int>(std::floor(d.centre.x / kInstancePatch)),
                               static_cast<int>(std::floor(d.centre.z / kInstancePatch)));
@@ -228,12 +237,14 @@ std::vector<InstanceRun> GroupInstances(std::vector<DrawItem>& items) {
                items[end].mesh == items[begin].mesh)
             ++end;
         if (end - begin >= 2 && items[begin].renderer) {
-            std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                             items.begin() + static_cast<std::ptrdiff_t>(end),
-                             [&](const DrawItem& a, const DrawItem& b) {
-                                 return std::make_tuple(mirrored(a), patch(a)) <
-                                        std::make_tuple(mirrored(b), patch(b));
-                             });
+            // In place (a stable sort would take a buffer from the heap every frame); the
+            // renderer breaks ties, so a frame draws in the same order as the last.
+            std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
+                      items.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const DrawItem& a, const DrawItem& b) {
+                          return std::make_tuple(mirrored(a), patch(a), a.renderer) <
+                                 std::make_tuple(mirrored(b), patch(b), b.renderer);
+                      });
             for (size_t i = begin; i < end;) {
                 size_t j = i + 1;
                 while (j < end && mirrored(items[j]) == mirrored(items[i]) &&
@@ -252,7 +263,6 @@ std::vector<InstanceRun> GroupInstances(std::vector<DrawItem>& items) {
         }
         begin = end;
     }
-    return runs;
 }
 
 }  // namespace backend

@@ -31,8 +31,10 @@ struct StaticBatch {
 
 // Before culling: merges new StaticBatching roots and the chunks whose sources changed.
 void RefreshStaticBatches();
-// Every merged piece of every chunk.
-std::vector<const StaticBatch*> StaticBatches();
+// Every merged piece of every chunk (none while static batching is switched off).
+const std::vector<const StaticBatch*>& StaticBatches();
+// The merged piece a batched renderer is drawn in, or null.
+const StaticBatch* BatchOf(const Renderer& r);
 // A merged piece as what culling and drawing take: placed by its root, bounds in the world.
 DrawItem BatchItem(const StaticBatch& b);
 // A renderer being destroyed leaves its batch.
@@ -54,6 +56,6 @@ struct InstanceRun {
 };
 // Reorders the items (which come sorted by material and mesh) so that each run is contiguous,
 // and lists the runs of two or more; everything else is drawn one by one.
-std::vector<InstanceRun> GroupInstances(std::vector<DrawItem>& opaque);
+void GroupInstances(std::vector<DrawItem>& opaque, std::vector<InstanceRun>& runs);
 
 }  // namespace jl::backend

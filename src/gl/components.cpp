@@ -78,6 +78,7 @@ JL_REGISTER(SpriteRenderer)
 
 Renderer::~Renderer() {
     if (m_batched) backend::ForgetBatched(*this);
+    backend::Forget(*this);
     for (const auto& m : m_owned) InstanceOwners().erase(m.get());
     RemoveFrom(Renderers(), m_index, &Renderer::m_index);
 }
@@ -97,6 +98,7 @@ void Renderer::OnEnable() {
 }
 void Renderer::OnDisable() {
     RemoveFrom(Renderers(), m_index, &Renderer::m_index);
+    backend::Forget(*this);
 }
 const std::vector<Renderer*>& Renderer::all() {
     return Renderers();
@@ -121,47 +123,23 @@ Material* Renderer::material() {
 }
 
 bool Renderer::isVisible() const {
+    if (!m_cull.watched) backend::Watch(*this);
     const int frame = backend::LastRenderedFrame();
     return frame >= 0 && m_visibleFrame == frame;
 }
 
-namespace {
-
-// The local bounding sphere of what a renderer draws.
-void LocalBounds(const Renderer& r, Vec3& centre, float& radius) {
-    centre = Vec3(0);
-    radius = 0;
-    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&r)) {
-        radius = 0.71f * std::max(sprite->size.x, sprite->size.y);
-        return;
-    }
-    const MeshFilter* f = r.GetComponent<MeshFilter>();
-    if (!f || !f->mesh) return;
-    Mesh& m = *f->mesh;
-    if (m.boundsMin == m.boundsMax && !m.vertices.empty()) m.RecalculateBounds();
-    centre = (m.boundsMin + m.boundsMax) * 0.5f;
-    radius = Magnitude(m.boundsMax - m.boundsMin) * 0.5f;
-}
-
-float MaxScale(const Mat4& m) {
-    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
-                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
-}
-
-}  // namespace
-
 Vec3 Renderer::boundsCenter() const {
     Vec3 c;
     float r;
-    LocalBounds(*this, c, r);
+    backend::LocalBounds(*this, c, r);
     return TransformPoint(transform().localToWorldMatrix(), c);
 }
 
 float Renderer::boundsRadius() const {
     Vec3 c;
     float r;
-    LocalBounds(*this, c, r);
-    return r * MaxScale(transform().localToWorldMatrix());
+    backend::LocalBounds(*this, c, r);
+    return r * backend::MaxScale(transform().localToWorldMatrix());
 }
 
 // --- Camera ---
@@ -261,7 +239,7 @@ Camera* Camera::main() {
     return Cameras().empty() ? nullptr : Cameras().front();
 }
 
-std::vector<Camera*> Camera::allCameras() {
+const std::vector<Camera*>& Camera::allCameras() {
     return Cameras();
 }
 
@@ -419,22 +397,6 @@ RenderStats& LastStats() {
     return stats;
 }
 
-Frustum::Frustum(const Mat4& m) {
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) {
-        const float len = Magnitude(Vec3(planes[i]));
-        m_planes[i] = len > 0 ? planes[i] / len : planes[i];
-    }
-}
-
-bool Frustum::Intersects(Vec3 c, float radius) const {
-    for (const Vec4& p : m_planes)
-        if (glm::dot(Vec3(p), c) + p.w < -radius) return false;
-    return true;
-}
-
 const Material& DefaultMaterial() {
     static const Material m;
     return m;
@@ -443,129 +405,6 @@ const Material& DefaultMaterial() {
 const Mesh& SpriteQuad() {
     static const std::unique_ptr<Mesh> quad = Mesh::Quad();
     return *quad;
-}
-
-namespace {
-
-bool DrawnBy(const Renderer& r, const Camera& cam) {
-    return (cam.cullingMask & (1 << (r.gameObject().layer() & 31))) != 0;
-}
-
-// What a renderer draws, or false when it draws nothing.
-bool ItemOf(Renderer& r, const CameraPass& pass, DrawItem& item) {
-    item.renderer = &r;
-    item.material = r.sharedMaterial() ? r.sharedMaterial() : &DefaultMaterial();
-    if (auto* sprite = dynamic_cast<SpriteRenderer*>(&r)) {
-        const Mat4& world = r.transform().localToWorldMatrix();
-        const Vec3 scale(Magnitude(Vec3(world[0])), Magnitude(Vec3(world[1])), 1);
-        item.mesh = &SpriteQuad();
-        item.model = TRS(Vec3(world[3]), pass.rotation, Vec3(sprite->size, 1) * scale);
-        return true;
-    }
-    const MeshFilter* f = r.GetComponent<MeshFilter>();
-    if (!f || !f->mesh || f->mesh->indices.empty()) return false;
-    item.mesh = f->mesh;
-    item.model = r.transform().localToWorldMatrix();
-    return true;
-}
-
-// Screen pixels a metre of size covers: at one metre's distance for a perspective camera, at
-// any distance for an orthographic one (a minimap).
-float PixelsPerMetre(const Camera& cam) {
-    if (cam.orthographic) return cam.pixelSize().y * 0.5f / std::max(cam.orthographicSize, 0.01f);
-    return cam.pixelSize().y * 0.5f / std::tan(cam.fieldOfView * 0.5f * kDeg2Rad);
-}
-
-void CullInto(CameraPass& pass, const Frustum& frustum, int frame) {
-    const QualityPreset q = CurrentQuality();
-    const float pixels = PixelsPerMetre(*pass.camera);
-    const bool ortho = pass.camera->orthographic;
-    auto tooSmall = [&](const DrawItem& item) {
-        if (ortho) return 2 * item.radius * pixels < q.minPixels;
-        return item.distance > item.radius && 2 * item.radius * pixels < q.minPixels * item.distance;
-    };
-    const bool merged = Batching().staticBatching;
-    for (Renderer* r : Renderers()) {
-        if (!DrawnBy(*r, *pass.camera) || (merged && r->batched())) continue;
-        DrawItem item;
-        if (!ItemOf(*r, pass, item)) continue;
-        item.centre = r->boundsCenter();
-        item.radius = r->boundsRadius();
-        if (!frustum.Intersects(item.centre, item.radius)) continue;
-        item.distance = Distance(item.centre, pass.position);
-        if (tooSmall(item)) continue;
-        // Seen from far, or from high above by a map, a mesh needs no detail.
-        if (item.mesh->coarse && (ortho || item.distance - item.radius > q.detailDistance))
-            item.mesh = item.mesh->coarse;
-        r->MarkVisible(frame);
-        (item.material->transparent ? pass.transparent : pass.opaque).push_back(item);
-    }
-    for (const StaticBatch* b : StaticBatches()) {
-        if ((pass.camera->cullingMask & (1 << (b->layer & 31))) == 0) continue;
-        DrawItem item = BatchItem(*b);
-        if (!frustum.Intersects(item.centre, item.radius)) continue;
-        item.distance = Distance(item.centre, pass.position);
-        if (tooSmall(item)) continue;
-        for (Renderer* r : b->sources) r->MarkVisible(frame);
-        pass.opaque.push_back(item);
-    }
-    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
-    });
-    std::sort(pass.transparent.begin(), pass.transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-}
-
-}  // namespace
-
-void RunCameras(int frame, const std::function<void(CameraPass&)>& draw) {
-    RefreshStaticBatches();
-    std::vector<Camera*> order = Cameras();
-    std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) {
-        if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr))
-            return a->targetTexture != nullptr;
-        return a->depth < b->depth;
-    });
-    for (Camera* cam : order) {
-        // A hook may disable or destroy cameras; each is checked before it draws.
-        if (std::find(Cameras().begin(), Cameras().end(), cam) == Cameras().end()) continue;
-        if (cam->onPreCull) cam->onPreCull(*cam);
-        CameraPass pass;
-        pass.camera = cam;
-        pass.view = cam->worldToCameraMatrix();
-        pass.projection = cam->projectionMatrix();
-        const Mat4 camWorld = glm::inverse(pass.view);
-        pass.position = Vec3(camWorld[3]);
-        pass.rotation = cam->transform().rotation();
-        CullInto(pass, Frustum(pass.projection * pass.view), frame);
-        if (cam->onPreRender) cam->onPreRender(*cam);
-        if (draw) draw(pass);
-        if (cam->onPostRender) cam->onPostRender(*cam);
-    }
-    LastRenderedFrame() = frame;
-}
-
-std::vector<DrawItem> CollectCasters(const Frustum& f) {
-    std::vector<DrawItem> out;
-    CameraPass none;
-    none.rotation = kIdentity;
-    const bool merged = Batching().staticBatching;
-    for (const StaticBatch* b : StaticBatches()) {
-        if (!b->castShadows) continue;
-        const DrawItem item = BatchItem(*b);
-        if (f.Intersects(item.centre, item.radius)) out.push_back(item);
-    }
-    for (Renderer* r : Renderers()) {
-        if (!r->castShadows || dynamic_cast<SpriteRenderer*>(r) || (merged && r->batched())) continue;
-        DrawItem item;
-        if (!ItemOf(*r, none, item) || item.material->transparent) continue;
-        item.centre = r->boundsCenter();
-        item.radius = r->boundsRadius();
-        if (!f.Intersects(item.centre, item.radius)) continue;
-        if (item.mesh->coarse) item.mesh = item.mesh->coarse;  // a shadow needs no detail
-        out.push_back(item);
-    }
-    return out;
 }
 
 }  // namespace backend

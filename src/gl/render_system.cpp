@@ -155,6 +155,7 @@ public:
 private:
     void RenderScene() {
         const bool ok = m_scene.ok();
+        backend::RefreshRenderers();
         if (ok) m_scene.BeginFrame(Screen::width(), Screen::height());
         backend::RunCameras(Time::frameCount(), [&](backend::CameraPass& pass) {
             if (ok) m_scene.Draw(pass);
@@ -194,7 +195,8 @@ private:
 
 class HeadlessRenderSystem : public EngineSystem {
 public:
-    HeadlessRenderSystem() {
+    // Without a picture, only the renderers whose visibility game code asks about are culled.
+    explicit HeadlessRenderSystem(bool picture) : m_picture(picture) {
         RenderSettings::Reset();
         backend::LastRenderedFrame() = -1;
     }
@@ -206,7 +208,7 @@ public:
                 Draw2D::Clear();
                 break;
             case Phase::Render:
-                backend::RunCameras(Time::frameCount(), nullptr);
+                backend::RunCameras(Time::frameCount(), nullptr, m_picture);
                 break;
             case Phase::RenderUI:
                 text::EvictUnused();
@@ -218,13 +220,17 @@ public:
                 break;
         }
     }
+
+private:
+    bool m_picture;
 };
 
 SystemRegistration g_registration(SystemSlot::Render,
                                   [](const EngineOptions& o) -> std::unique_ptr<EngineSystem> {
                                       if (o.window && ScreenInfo().glContext)
                                           return std::make_unique<GlRenderSystem>();
-                                      return std::make_unique<HeadlessRenderSystem>();
+                                      return std::make_unique<HeadlessRenderSystem>(
+                                          o.headlessPicture);
                                   });
 
 }  // namespace

@@ -307,8 +307,8 @@ void SceneRenderer::ShadowPass() {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(m_depth);
     SetMat4(m_depthViewProj, m_shadowViewProj);
-    std::vector<backend::DrawItem> casters =
-        backend::CollectCasters(backend::Frustum(m_shadowViewProj));
+    std::vector<backend::DrawItem>& casters = m_casters;
+    backend::CollectCasters(backend::Frustum(m_shadowViewProj), casters);
     // The same mesh many times over (traffic, trees) is one call: depth needs no material.
     std::sort(casters.begin(), casters.end(),
               [](const backend::DrawItem& a, const backend::DrawItem& b) { return a.mesh < b.mesh; });
@@ -471,7 +471,8 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
-    const std::vector<backend::InstanceRun> runs = backend::GroupInstances(pass.opaque);
+    std::vector<backend::InstanceRun>& runs = m_runs;
+    backend::GroupInstances(pass.opaque, runs);
     size_t next = 0;
     for (size_t i = 0; i < pass.opaque.size();) {
         if (next < runs.size() && runs[next].begin == i) {

@@ -86,6 +86,8 @@ private:
     GLuint m_particleVao = 0, m_particleVbo = 0;
     GLuint m_instanceVbo = 0;
     std::vector<Instance> m_instances;
+    std::vector<backend::DrawItem> m_casters;    // the shadow pass's, kept for its capacity
+    std::vector<backend::InstanceRun> m_runs;    // a pass's instance runs, likewise
     RenderStats m_stats;
     const Program* m_current = nullptr;
 };

@@ -201,7 +201,7 @@ class Renderer : public Component {
     Material* material();
     void SetMaterials(std::vector<Material*> m) { materials = std::move(m); }
     bool isVisible() const;  // drawn by some camera in the last rendered frame
-    void MarkVisible(int frame) { m_visibleFrame = frame; }
+    void MarkVisible(int frame) const { m_visibleFrame = frame; }
     // Drawn as part of a merged static batch (StaticBatching), not on its own.
     bool batched() const { return m_batched; }
     void SetBatched(bool b) { m_batched = b; }
@@ -210,6 +210,26 @@ class Renderer : public Component {
 
     static const std::vector<Renderer*>& all();  // enabled and active, any order
 
+    // Kept by the renderer back-end's camera pass: what the renderer draws and its bounds,
+    // worked out again only when its mesh or transform changes, and its place in the pass's
+    // spatial index.
+    struct CullCache {
+        Weak<MeshFilter> filter;
+        const Mesh* mesh = nullptr;
+        Vec3 meshMin{0}, meshMax{0};
+        Vec3 localCentre{0};
+        float localRadius = 0;
+        uint32_t version = ~0u;  // of the transform, when the world bounds were taken
+        Vec3 centre{0};
+        float radius = 0;
+        int cell = -1;  // in the index: a cell, kLarge, or -1 outside it
+        int slot = -1;  // in that cell's list
+        int8_t sprite = -1;  // unknown yet
+        bool watched = false;  // its visibility is asked (see isVisible)
+        static constexpr int kLarge = -2;
+    };
+    CullCache& cullCache() const { return m_cull; }
+
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -217,9 +237,10 @@ protected:
 
 private:
     std::vector<std::unique_ptr<Material>> m_owned;
-    int m_visibleFrame = -100;
+    mutable int m_visibleFrame = -100;
     int m_index = -1;  // in all()
     bool m_batched = false;
+    mutable CullCache m_cull;
 };
 
 class MeshRenderer : public Renderer {
@@ -276,7 +297,7 @@ class Camera : public Component {
     std::function<void(Camera&)> onPreCull, onPreRender, onPostRender;
 
     static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled
-    static std::vector<Camera*> allCameras();
+    static const std::vector<Camera*>& allCameras();  // enabled, in enabling order
 
 protected:
     void OnEnable() override;

@@ -111,7 +111,7 @@ bool Send(GameObject* o, unsigned event, PointerEventData& d) {
 
 }  // namespace
 
-UISystem::UISystem() {
+UISystem::UISystem(bool draws) : m_draws(draws) {
     g_ui = this;
 }
 UISystem::~UISystem() {
@@ -121,8 +121,8 @@ UISystem* UISystem::Get() {
     return g_ui;
 }
 
-const SystemRegistration kRegistration(SystemSlot::UI, [](const EngineOptions&) {
-    return std::make_unique<UISystem>();
+const SystemRegistration kRegistration(SystemSlot::UI, [](const EngineOptions& o) {
+    return std::make_unique<UISystem>(o.window || o.headlessPicture);
 });
 
 void UISystem::Run(Phase phase) {
@@ -135,8 +135,8 @@ void UISystem::Run(Phase phase) {
             DispatchPointers();
             break;
         case Phase::RenderUI:
-            Layout();
-            Draw();
+            Layout();  // positions game code may read, picture or not
+            if (m_draws) Draw();
             break;
         default:
             break;

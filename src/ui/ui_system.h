@@ -13,7 +13,7 @@ namespace jl {
 
 class UISystem : public EngineSystem {
 public:
-    UISystem();
+    explicit UISystem(bool draws = true);  // draws: queue the canvases' drawing each frame
     ~UISystem() override;
     static UISystem* Get();  // null when no engine runs
 
@@ -69,6 +69,7 @@ private:
     std::vector<EventSystem*> m_eventSystems;
     std::vector<Item> m_items;  // drawing order
     std::vector<Canvas*> m_roots;  // Layout's, kept for its capacity
+    bool m_draws;
     std::map<int, Pointer> m_pointers;
 };
 
