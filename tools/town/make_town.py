@@ -81,7 +81,7 @@ MATERIALS.update({
 MATERIALS.update({
     'lamp_glass': {'color': [0.86, 0.86, 0.8, 1]},
     'lamp_glass_night': {'color': [1, 0.95, 0.8, 1], 'colors': {'_EmissionColor': [1.6, 1.3, 0.9, 1]}},
-    'lamp_pool': {'shader': 'Unlit', 'color': [1, 0.8, 0.5, 0.42], 'transparent': True,
+    'lamp_pool': {'shader': 'Unlit', 'color': [1, 0.8, 0.5, 0.62], 'transparent': True,
                   'mainTexture': 'town/tex/pool'},
     'trees': {'color': [1, 1, 1, 1]},
 })
