@@ -85,6 +85,12 @@ float VehicleController::EngineTorque(float rpm) const {
     return torqueCurve.back().y;
 }
 
+// Share of the throttle the engine may use going backwards at `speed` m/s: all of it up to a
+// metre a second below the limit, fading to none at maxReverseSpeed.
+float VehicleController::ReverseGovernor(float speed) const {
+    return Clamp01(maxReverseSpeed - speed);
+}
+
 void VehicleController::FrameStart() {
     // What stands in the inputs now was written by the frame's own code (after the last step).
     m_heldBrake = Finite01(brakeInput);
@@ -120,7 +126,7 @@ void VehicleController::Step(float dt) {
             brake = std::max(brake, -throttleIn);
         } else {
             m_gear = -1;
-            drive = -throttleIn;
+            drive = -throttleIn * ReverseGovernor(-v);
         }
     }
     m_drive = drive;
@@ -230,6 +236,7 @@ void VehicleController::Reflect(TypeBuilder<VehicleController>& b) {
     b.Field("engineBraking", &VehicleController::engineBraking);
     b.Field("gearRatios", &VehicleController::gearRatios);
     b.Field("reverseRatio", &VehicleController::reverseRatio);
+    b.Field("maxReverseSpeed", &VehicleController::maxReverseSpeed, AtLeast(0));
     b.Field("finalDriveRatio", &VehicleController::finalDriveRatio);
     b.Field("drivetrainEfficiency", &VehicleController::drivetrainEfficiency);
     b.Field("shiftUpRPM", &VehicleController::shiftUpRPM);

@@ -76,7 +76,7 @@ void KeyboardControls::Update() {
 }
 
 void KeyboardControls::Drive() {
-    const bool reverseGear = transmisi && transmisi->ReverseGear;
+    const bool reverseGear = transmisi && transmisi->ReverseGear && !m_selectedReverse;
     Follow(Action::Accelerate, GameInput::accelAmount, reverseGear ? -1.0f : 1.0f);
     Follow(Action::Handbrake, GameInput::handbrakeAmount, 1);
     const bool left = bindings::Held(Action::SteerLeft), right = bindings::Held(Action::SteerRight);
@@ -97,6 +97,7 @@ void KeyboardControls::Drive() {
     if (reversing != m_reversing) {
         GameInput::accelAmount =
             reversing ? -1.0f : (bindings::Held(Action::Accelerate) ? 1.0f : 0.0f);
+        SelectReverse(reversing);
         if (gameManager)
             gameManager->Press(reversing ? "TombolLampuMundur" : "TombolLampuMundurMati");
     }
@@ -127,6 +128,7 @@ void KeyboardControls::LetGo() {
     if (m_braking || m_brake != 0) GameInput::brakeAmount = 0;
     if (gameManager && m_braking) gameManager->Press("TombolLampuRemMati");
     if (gameManager && m_reversing) gameManager->Press("TombolLampuMundurMati");
+    SelectReverse(false);
     m_braking = m_reversing = false;
     m_stick = m_gas = m_brake = 0;
     for (const ButtonAction& b : kButtonActions)  // held controls (the high beam) let go too
@@ -134,12 +136,28 @@ void KeyboardControls::LetGo() {
             gameManager->Press(b.release);
 }
 
+// Driving backwards with S shows on the gear button (R) as long as it lasts; a reverse the
+// player chose on the button stays as it is.
+void KeyboardControls::SelectReverse(bool reverse) {
+    if (!transmisi) return;
+    if (reverse && !transmisi->ReverseGear) {
+        transmisi->ToggleReverse();
+        m_selectedReverse = true;
+    } else if (!reverse && m_selectedReverse) {
+        if (transmisi->ReverseGear) transmisi->ToggleReverse();
+        m_selectedReverse = false;
+    }
+}
+
 void KeyboardControls::Controls() {
     for (const ButtonAction& b : kButtonActions) {
         if (bindings::Pressed(b.action)) gameManager->Press(b.press);
         if (!b.release.empty() && bindings::Released(b.action)) gameManager->Press(b.release);
     }
-    if (bindings::Pressed(Action::Gear) && transmisi) transmisi->ToggleReverse();
+    if (bindings::Pressed(Action::Gear) && transmisi) {
+        transmisi->ToggleReverse();
+        m_selectedReverse = false;  // the player's own choice now
+    }
 }
 
 void KeyboardControls::Reflect(jl::TypeBuilder<KeyboardControls>& b) {

@@ -3,7 +3,8 @@
 // does what is the player's choice (input/bindings.h, the settings screen); by default:
 //
 //   W / Up      accelerate (backwards while the gear button is in reverse)
-//   S / Down    brake; held at a standstill it drives backwards
+//   S / Down    brake; held at a standstill it drives backwards, with the gear button in reverse
+//               (shown R) until it is let go
 //   A D / Left Right   steer          Space  handbrake
 //   L headlights   F high beam (held)   Q / E left / right indicator   H hazard lights
 //   X strobe   V wipers   1 2 3 4 doors (left, right, top, bottom)   P parking brake
@@ -33,8 +34,10 @@ private:
     void Analogue();
     void Controls();
     void LetGo();
+    void SelectReverse(bool reverse);
     bool m_keyboardTaken = false;
     bool m_braking = false;
     bool m_reversing = false;
+    bool m_selectedReverse = false;  // S put the gear button in reverse: letting go puts it back
     float m_stick = 0, m_gas = 0, m_brake = 0;  // the controller's, as last written
 };

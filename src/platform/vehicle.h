@@ -50,6 +50,7 @@ class VehicleController : public jl::Component {
     float engineBraking = 40;  // N·m at maxRPM with the throttle closed, falling with rpm
     std::vector<float> gearRatios{3.5f, 2.1f, 1.45f, 1.1f, 0.9f, 0.75f};
     float reverseRatio = 3.4f;
+    float maxReverseSpeed = 5.5f;  // m/s (about 20 km/h): the engine drives backwards no faster
     float finalDriveRatio = 3.7f;
     float drivetrainEfficiency = 0.9f;
     float shiftUpRPM = 5800;
@@ -85,6 +86,7 @@ private:
     void Step(float dt);
     void FindWheels();
     float EngineTorque(float rpm) const;
+    float ReverseGovernor(float speed) const;
     void AntiRoll();
 
     jl::Rigidbody* m_body = nullptr;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drive/drive_handle.h"
@@ -203,6 +204,7 @@ private:
     void TeleportMove();
     void SetLeftIndicator(jl::Material* m);
     void SetRightIndicator(jl::Material* m);
+    void Blink(std::string_view name, jl::Routine routine);
 
     jl::Color originalColor{1};
     jl::Color activeColor{1, 1, 1, 1};

@@ -2,6 +2,9 @@
 // strobe, wipers and the door step. A lamp shows by its surface's material and its light
 // objects; its HUD icon changes colour. Vehicles without some part skip what concerns it.
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/time.h"
 #include "scene/game_manager.h"
@@ -107,6 +110,13 @@ void GameManager::SetRightIndicator(jl::Material* m) {
     SetMaterial(LampuRetingKananG, m);
 }
 
+// A fresh blink replaces one still running from a quick off-and-on, so the lamps and their icon
+// keep one rhythm.
+void GameManager::Blink(std::string_view name, jl::Routine routine) {
+    StopCoroutine(name);
+    StartCoroutine(std::move(routine), std::string(name));
+}
+
 void GameManager::TombolLampuKiri() {
     SetRightIndicator(LampuMati);
     const bool wasOn = isKiri;
@@ -118,7 +128,7 @@ void GameManager::TombolLampuKiri() {
     }
     SetLeftIndicator(LampuKuning);
     SetActive(Reting, true);
-    StartCoroutine(BlinkKiri());
+    Blink("BlinkKiri", BlinkKiri());
     isKanan = false;
     isHazard = false;
 }
@@ -134,7 +144,7 @@ void GameManager::TombolLampuKanan() {
     }
     SetRightIndicator(LampuKuning);
     SetActive(Reting, true);
-    StartCoroutine(BlinkKanan());
+    Blink("BlinkKanan", BlinkKanan());
     isHazard = false;
     isKiri = false;
 }
@@ -151,18 +161,22 @@ void GameManager::TombolLampuHazard() {
     SetActive(Reting, true);
     SetLeftIndicator(LampuKuning);
     SetRightIndicator(LampuKuning);
-    StartCoroutine(BlinkHazard());
+    Blink("BlinkHazard", BlinkHazard());
     isKiri = false;
     isKanan = false;
 }
 
 // The blink routines look at their flag only at the start of a period, so each ends with its
-// icon back in the "off" colour.
+// icon back in the "off" colour. The lamps on the car blink with the icons: lit in the first half
+// of each period, dark in the second, unless the indicator was switched off meanwhile (its
+// handler has set the lamps for what is on now).
 jl::Routine GameManager::BlinkKiri() {
     while (isKiri) {
         SetColor(IndRetingKiri, yellowColor);
+        SetLeftIndicator(LampuKuning);
         co_await jl::Seconds(0.2f);
         SetColor(IndRetingKiri, originalColor);
+        if (isKiri) SetLeftIndicator(LampuMati);
         co_await jl::Seconds(0.2f);
     }
 }
@@ -170,8 +184,10 @@ jl::Routine GameManager::BlinkKiri() {
 jl::Routine GameManager::BlinkKanan() {
     while (isKanan) {
         SetColor(IndRetingKanan, yellowColor);
+        SetRightIndicator(LampuKuning);
         co_await jl::Seconds(0.2f);
         SetColor(IndRetingKanan, originalColor);
+        if (isKanan) SetRightIndicator(LampuMati);
         co_await jl::Seconds(0.2f);
     }
 }
@@ -180,9 +196,15 @@ jl::Routine GameManager::BlinkHazard() {
     while (isHazard) {
         SetColor(IndRetingKiri, yellowColor);
         SetColor(IndRetingKanan, yellowColor);
+        SetLeftIndicator(LampuKuning);
+        SetRightIndicator(LampuKuning);
         co_await jl::Seconds(0.2f);
         SetColor(IndRetingKiri, originalColor);
         SetColor(IndRetingKanan, originalColor);
+        if (isHazard) {
+            SetLeftIndicator(LampuMati);
+            SetRightIndicator(LampuMati);
+        }
         co_await jl::Seconds(0.2f);
     }
 }

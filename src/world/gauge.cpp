@@ -3,6 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "input/transmisi.h"
+
+std::string GearLetter(int gear, bool reverseSelected) {
+    if (reverseSelected || gear < 0) return "R";
+    return gear > 0 ? "D" + std::to_string(gear) : "D";
+}
+
 void ComboGauge::Start() {
     angle = startAngle;
     if (jl::GameObject* vehicle = jl::GameObject::FindWithTag("Player")) {
@@ -14,7 +21,7 @@ void ComboGauge::Start() {
 void ComboGauge::Update() {
     if (!player || !vehicleAudio) return;
     currentValue = std::fabs(vehicleAudio->engineRPM());
-    if (Gear) Gear->text = std::to_string(std::abs(vehicleAudio->gear()));
+    if (Gear) Gear->text = GearLetter(vehicleAudio->gear(), transmisi && transmisi->ReverseGear);
     // Whole km/h, halves away from zero; reversing shows without its sign.
     if (Speed) Speed->text = std::to_string(std::lround(std::fabs(player->speed() * 3.6f)));
     percent = maxValue > 0 ? jl::Clamp01(currentValue / maxValue) : 0.0f;
@@ -39,6 +46,7 @@ void ComboGauge::Reflect(jl::TypeBuilder<ComboGauge>& b) {
         .Field("currentValue", &ComboGauge::currentValue)
         .Field("angle", &ComboGauge::angle)
         .Field("prevAngle", &ComboGauge::prevAngle)
-        .Field("percent", &ComboGauge::percent);
+        .Field("percent", &ComboGauge::percent)
+        .Field("transmisi", &ComboGauge::transmisi);
 }
 JL_REGISTER(ComboGauge)

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "drive_test_util.h"
 #include "platform/scenes.h"
 #include "scene/vehicle_holders.h"
+#include "world/strobe.h"
 
 using namespace drive_test;
 
@@ -126,6 +130,51 @@ TEST_F(Lamps, HazardThenLeftKeepsOnlyTheLeftIconBlinking) {
     EXPECT_EQ(leftYellow, 20);
 }
 
+// The indicator lamps on the car blink with their HUD icons: lit exactly while the icon is
+// yellow, dark in the other half period; the other side stays dark. Switched off, they go dark
+// and stay so.
+TEST(LampSequences, IndicatorLampsOnTheCarBlinkInStepWithTheirIcons) {
+    struct Case {
+        const char* presses;
+        bool left, right;  // the sides that blink
+    };
+    for (const Case c : {Case{"L", true, false}, Case{"R", false, true}, Case{"H", true, true},
+                         Case{"LH", true, true}, Case{"HL", true, false}, Case{"LLL", true, false},
+                         Case{"LR", false, true}}) {
+        Drive d;
+        GameManager* gm = d.Start();
+        gm->StopAllCoroutines();  // the start fade: only the blinking is left
+        Press(*gm, c.presses);
+        d.run.Step(25);  // past a routine of an indicator switched over, which ends at 0.4 s
+        std::string icons, lamps;
+        for (int i = 0; i < 40; ++i) {
+            const bool leftLit = gm->IndRetingKiri->color == kYellow;
+            const bool rightLit = gm->IndRetingKanan->color == kYellow;
+            icons += std::string(leftLit ? "Y" : ".") + (rightLit ? "Y" : ".");
+            const std::string now = Indicators(*gm);  // front and rear surfaces of each side
+            for (int side = 0; side < 2; ++side) {
+                const std::string two = now.substr(side * 2, 2);
+                EXPECT_TRUE(two == "KK" || two == "MM") << c.presses << " frame " << i << ": " << now;
+                lamps += two == "KK" ? "Y" : ".";
+            }
+            d.run.Step(1);
+        }
+        EXPECT_EQ(lamps, icons) << c.presses;
+        for (int side = 0; side < 2; ++side) {
+            const bool blinks = side == 0 ? c.left : c.right;
+            int lit = 0;
+            for (size_t i = side; i < lamps.size(); i += 2) lit += lamps[i] == 'Y';
+            EXPECT_EQ(lit, blinks ? 20 : 0) << c.presses << (side == 0 ? " left" : " right");
+        }
+        const std::string presses = c.presses;
+        Press(*gm, presses.substr(presses.size() - 1));  // the one that is on, again: off
+        for (int i = 0; i < 30; ++i) {
+            d.run.Step(1);
+            EXPECT_EQ(Indicators(*gm), "MMMM") << c.presses << " switched off, frame " << i;
+        }
+    }
+}
+
 TEST_F(Lamps, HeadlightsBrakeAndReverse) {
     gm->TombolLampuUtama();
     EXPECT_TRUE(GameManager::LampuOn);
@@ -180,6 +229,52 @@ TEST_F(Lamps, StrobeToggles) {
     EXPECT_EQ(Code(gm->StroboLamp) + Code(gm->StroboList), "SS");
     gm->TombolLampuStrobo();
     EXPECT_EQ(Code(gm->StroboLamp) + Code(gm->StroboList), "ss");
+}
+
+// Every player car flashes its strobe lamps: switched on, both surfaces play the strobe sheet
+// with the pass colours (green, red, blue, yellow, cyan, magenta) and a moving tile; switched off
+// they show the unlit material and stop.
+TEST(CarStrobe, TheStrobeSequencePlaysOnTheCarsLamps) {
+    const jl::Color kPasses[] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1},
+                                 {1, 0.9215686f, 0.0156863f, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    for (int car = 0; car < 6; ++car) {
+        Drive d;
+        GameManager* gm = d.Start("vehicles/Vehicle" + std::to_string(car));
+        ASSERT_TRUE(gm->StroboLamp && gm->StroboList) << car;
+        d.run.Step(2);
+        const jl::Material* unlit = gm->StroboLamp->sharedMaterial();
+        EXPECT_EQ(unlit, gm->LampuStroboOff) << "off at the start, untouched by the sequence";
+        gm->TombolLampuStrobo();
+        jl::Renderer* const lamps[2] = {gm->StroboLamp, gm->StroboList};
+        std::vector<jl::Color> colours[2];
+        std::set<std::pair<float, float>> tiles[2];
+        for (int frame = 0; frame < 200; ++frame) {  // 4 s at 1/50 s: past the first six passes
+            d.run.Step(1);
+            for (int i = 0; i < 2; ++i) {
+                const jl::Material* m = lamps[i]->sharedMaterial();
+                ASSERT_TRUE(m) << car;
+                EXPECT_EQ(m->shader, gm->LampuStroboOn->shader) << "a copy of the lit material";
+                EXPECT_EQ(m->GetTexture("_EmissionMap"),
+                          gm->LampuStroboOn->GetTexture("_EmissionMap"));
+                const jl::Color c = m->GetColor("_EmissionColor");
+                if (colours[i].empty() || colours[i].back() != c) colours[i].push_back(c);
+                const jl::Vec4 st = m->GetVector("_EmissionMapScaleOffset");
+                tiles[i].insert({st.z, st.w});
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_GE(colours[i].size(), 6u) << car;
+            for (int pass = 0; pass < 6; ++pass)
+                EXPECT_EQ(colours[i][pass], kPasses[pass]) << car << " pass " << pass;
+            EXPECT_EQ(tiles[i].size(), 8u) << "every tile of the 4 x 2 sheet shows";
+        }
+        gm->TombolLampuStrobo();
+        d.run.Step(2);
+        for (jl::Renderer* lamp : {gm->StroboLamp, gm->StroboList}) {
+            EXPECT_EQ(lamp->sharedMaterial(), gm->LampuStroboOff) << car;
+            EXPECT_FALSE(lamp->GetComponent<StroboLamp>()->enabled()) << car;
+        }
+    }
 }
 
 TEST_F(Lamps, WipersRunAndStopWhereTheyAre) {

@@ -1,5 +1,5 @@
-// The speedometer and rev counter against the vehicle physics: speed in whole km/h, the gear
-// without its sign, and a needle closing a fifth of the gap to its reading every frame.
+// The speedometer and rev counter against the vehicle physics: speed in whole km/h, the gear as a
+// letter (R backwards), and a needle closing a fifth of the gap to its reading every frame.
 #include "world/gauge.h"
 
 #include <gtest/gtest.h>
@@ -80,11 +80,23 @@ TEST_F(Gauge, ReversingAt12Point4MetresASecondShows45) {
     run.Step(3);
     ASSERT_NEAR(g->player->speed(), -12.4f, 1e-3f);
     EXPECT_EQ(speed->text, "45") << "44.64 km/h, shown without its sign";
-    EXPECT_EQ(gear->text, "0");
+    EXPECT_EQ(gear->text, "D") << "no gear engaged: the drive the player selected";
     EXPECT_EQ(g->vehicleAudio, body->GetComponent<VehicleAudio>());
 }
 
-TEST_F(Gauge, GearShowsWithoutItsSignAndTheNeedleClosesAFifthOfTheGap) {
+TEST(GaugeLetters, TheGearReadsAsALetter) {
+    struct Case {
+        int gear;
+        bool reverseSelected;
+        const char* shown;
+    };
+    for (const Case c : {Case{0, false, "D"}, Case{1, false, "D1"}, Case{4, false, "D4"},
+                         Case{-1, false, "R"}, Case{-1, true, "R"}, Case{0, true, "R"},
+                         Case{2, true, "R"}})
+        EXPECT_EQ(GearLetter(c.gear, c.reverseSelected), c.shown) << c.gear << " " << c.reverseSelected;
+}
+
+TEST_F(Gauge, GearReadsRBackwardsAndTheNeedleClosesAFifthOfTheGap) {
     VehicleController* car = Car();
     // 800 rpm of idle reads as a 100° jump of the target on this scale.
     ComboGauge* g = Hud(800 * 249 / 100.0f);
@@ -108,7 +120,7 @@ TEST_F(Gauge, GearShowsWithoutItsSignAndTheNeedleClosesAFifthOfTheGap) {
     for (int i = 0; i < 300 && car->gear() >= 0; ++i) run.Step();
     ASSERT_EQ(car->gear(), -1);
     run.Step();
-    EXPECT_EQ(gear->text, "1");
+    EXPECT_EQ(gear->text, "R");
     EXPECT_LT(car->speed(), 0);
     EXPECT_EQ(speed->text, std::to_string(std::lround(-car->speed() * 3.6f)));
 }
