@@ -307,22 +307,20 @@ def map_objects(course, name):
 
     course_map = {"id": "courseMap", "name": "CourseMap",
                   "components": [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
-                                  "pivot": [0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [186, 186]},
+                                  "pivot": [0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [168, 168]},
                                  {"type": "Image", "sprite": f"tracks/{name}/map", "raycastTarget": False},
                                  {"type": "CourseMap", "worldMin": [round(x0, 1), round(z0, 1)],
                                   "worldMax": [round(x1, 1), round(z1, 1)],
                                   "playerMarker": "#mapPlayer", "opponentMarker": "#mapOpponent"}],
                   "children": [marker("mapOpponent", "#ff4030ff", 15), marker("mapPlayer", "#ffd23fff", 15)]}
+    # The top-left corner of the driving HUD (where the town has its minimap), clear of the car.
     frame = {"name": "MapFrame",
-             "components": [{"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
-                             "pivot": [0.5, 0], "anchoredPosition": [0, 16], "sizeDelta": [198, 198]},
+             "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
+                             "pivot": [0, 1], "anchoredPosition": [16, -96], "sizeDelta": [180, 180]},
                             {"type": "Image", "sprite": "hud/button", "color": "#14202ceb",
                              "raycastTarget": False}],
              "children": [course_map]}
-    return [{"name": "MapHUD",
-             "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
-                             "matchWidthOrHeight": 0.5, "sortingOrder": -1}],
-             "children": [frame]}]
+    return [{"name": "MapHUD", "parent": "#PanelKontrol", "children": [frame]}]
 
 
 if __name__ == "__main__":

@@ -34,11 +34,18 @@ namespace jl {
 
 class RectTransform;
 
+// How a canvas scales its reference resolution onto the screen. MatchWidthOrHeight mixes the
+// width and height ratios by matchWidthOrHeight; Expand takes the smaller ratio, so the whole
+// reference layout fits on any screen and the canvas only grows beyond it the other way (a layout
+// whose elements are clear of each other at the reference stays clear on every screen shape).
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
 // The root of a screen-space user interface (draws over the 3D view). Canvases draw in ascending
 // sortingOrder; a Canvas below another Canvas is laid out as a plain element of its parent.
 class Canvas : public Component {
     JL_COMPONENT(Canvas, Component)
     Vec2 referenceResolution{1280, 720};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;  // 0 scales by width, 1 by height, between: geometric mix
     bool scaleWithScreenSize = true;  // false: one canvas unit is one pixel
     int sortingOrder = 0;
@@ -366,6 +373,7 @@ private:
 
 }  // namespace jl
 
+JL_ENUM_NAMES(jl::ScreenMatchMode, "MatchWidthOrHeight", "Expand")
 JL_ENUM_NAMES(jl::FillMethod, "None", "Horizontal", "Vertical", "Radial360")
 JL_ENUM_NAMES(jl::TextAlign, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
               "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")

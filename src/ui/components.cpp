@@ -32,6 +32,7 @@ float Canvas::scaleFactor() const {
     const float w = float(Screen::width()), h = float(Screen::height());
     const Vec2 ref = referenceResolution;
     if (!scaleWithScreenSize || w <= 0 || h <= 0 || ref.x <= 0 || ref.y <= 0) return 1;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(w / ref.x, h / ref.y);
     // Geometric mix, so that halving one side and doubling the other keeps the scale at 0.5.
     const float logW = std::log2(w / ref.x), logH = std::log2(h / ref.y);
     return std::exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
@@ -50,6 +51,7 @@ void Canvas::OnDisable() {
 
 void Canvas::Reflect(TypeBuilder<Canvas>& b) {
     b.Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
         .Field("sortingOrder", &Canvas::sortingOrder);

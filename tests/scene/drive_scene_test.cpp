@@ -44,10 +44,10 @@ protected:
     GameManager* gm = nullptr;
 };
 
-// Screen centres of HUD controls (see scenes/drive/base.json).
-const jl::Vec2 kAccelerator{1280 - 30 - 65, 30 + 105};
+// Screen centres of HUD controls (see scenes/drive/hud.json).
+const jl::Vec2 kAccelerator{1280 - 20 - 65, 30 + 105};
 const jl::Vec2 kHeadlights{640, 720 - 100 - 46};
-const jl::Vec2 kLeftDoor{30 + 46, 360 + 190};
+const jl::Vec2 kLeftDoor{226 + 40, 720 - 286 - 40};
 
 }  // namespace
 

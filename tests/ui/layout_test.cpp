@@ -88,8 +88,28 @@ TEST(UiLayout, ScaleMatchesWidthHeightOrBetween) {
         canvas->matchWidthOrHeight = match;
         EXPECT_NEAR(canvas->scaleFactor(), scale, 1e-5f) << match;
     }
+    canvas->screenMatchMode = ScreenMatchMode::Expand;  // the smaller ratio: the height's
+    EXPECT_NEAR(canvas->scaleFactor(), 1, 1e-5f);
     canvas->scaleWithScreenSize = false;
     EXPECT_EQ(canvas->scaleFactor(), 1);
+}
+
+// Expand fits the whole reference layout on every screen shape: the canvas is never narrower nor
+// lower than the reference.
+TEST(UiLayout, ExpandKeepsTheReferenceOnEveryScreenShape) {
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    for (const Case c : {Case{1280, 720, 1}, Case{1920, 1080, 1.5f}, Case{800, 480, 0.625f},
+                         Case{720, 1280, 0.5625f}, Case{2400, 1080, 1.5f}}) {
+        HeadlessRunner run(1 / 60.f, Size(c.w, c.h));
+        Canvas* canvas = MakeCanvas()->GetComponent<Canvas>();
+        canvas->screenMatchMode = ScreenMatchMode::Expand;
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f) << c.w << "x" << c.h;
+        EXPECT_GE(c.w / canvas->scaleFactor(), 1280 - 1e-3f);
+        EXPECT_GE(c.h / canvas->scaleFactor(), 720 - 1e-3f);
+    }
 }
 
 TEST(UiLayout, PositionsAreFinalWhenStartRuns) {
