@@ -97,7 +97,7 @@ const Shot kShots[] = {
     {"town-downtown-dusk.png", {63.25f, 0, -90}, 0, 18.6f, 4},
     {"town-highway.png", {-600, 0, -714.5f}, 90, 11, 3, jl::Vec3(-640, 14, -690),
      jl::Vec3(-520, 2, -716), "Medium", false},
-    {"town-queue.png", {63.25f, 0, -70}, 0, 9, 20, {}, {}, "High"},
+    {"town-queue.png", {-325.25f, 0, 150}, 0, 9, 30, {}, {}, "High"},
     {"town-night.png", {-325.25f, 0, 130}, 0, 22, 4},
     {"town-overview.png", {-325.25f, 0, 130}, 0, 10, 2, jl::Vec3(-420, 120, -260),
      jl::Vec3(-80, 0, 120), "Medium", false},
