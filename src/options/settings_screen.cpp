@@ -125,6 +125,8 @@ void SettingsScreen::Build() {
                 b.targetId = gameObject().GetInstanceID();
             }
     jl::Transform& panel = *d.panel;
+    // It opens over the menu's own settings panel: opaque, so none of that one's text shows through.
+    panel.gameObject().GetComponent<jl::Image>()->color.a = 1;
     for (int t = 0; t < 4; ++t) {
         jl::GameObject* tab = TextButton(panel, gameObject(), "ShowTab", kTabNames[t],
                                          24 + t * 254.0f, 72, 244, 52);

@@ -12,6 +12,7 @@
 #include "engine/screen.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scene/game_manager.h"
 #include "world/day_night.h"
 #include "world/night_lights.h"
 
@@ -29,6 +30,7 @@ struct Shot {
     jl::Vec3 look = {};
     const char* traffic = "Medium";
     bool hud = true;
+    bool lamps = false;  // the player's headlights on
 };
 
 std::string Folder() {
@@ -58,6 +60,9 @@ void Take(const Shot& s) {
             dn->secondsPerHour = 0;
             dn->SetHour(s.hour);
         }
+    if (s.lamps)
+        for (jl::GameObject* o : jl::World::Current().objects())
+            if (auto* gm = o->GetComponent<GameManager>()) gm->TombolLampuUtama();
     run.StepSeconds(s.settle);
     if (!s.hud)
         for (jl::GameObject* o : jl::World::Current().objects())
@@ -97,8 +102,8 @@ const Shot kShots[] = {
     {"town-downtown-dusk.png", {63.25f, 0, -90}, 0, 18.6f, 4},
     {"town-highway.png", {-600, 0, -714.5f}, 90, 11, 3, jl::Vec3(-640, 14, -690),
      jl::Vec3(-520, 2, -716), "Medium", false},
-    {"town-queue.png", {63.25f, 0, -70}, 0, 9, 20, {}, {}, "High"},
-    {"town-night.png", {-325.25f, 0, 130}, 0, 22, 4},
+    {"town-queue.png", {-325.25f, 0, 150}, 0, 9, 30, {}, {}, "High"},
+    {"town-night.png", {-325.25f, 0, 130}, 0, 22, 4, {}, {}, "Medium", true, true},
     {"town-overview.png", {-325.25f, 0, 130}, 0, 10, 2, jl::Vec3(-420, 120, -260),
      jl::Vec3(-80, 0, 120), "Medium", false},
     {"town-harbour.png", {-320, 0, 420}, 0, 16, 2, jl::Vec3(-340, 25, 360),
