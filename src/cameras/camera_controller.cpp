@@ -9,6 +9,7 @@
 #include "platform/cmdline.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace {
 constexpr int kModeCount = 4;
@@ -31,6 +32,9 @@ void CameraController::Reflect(jl::TypeBuilder<CameraController>& b) {
         .Field("Orbit", &CameraController::Orbit)
         .Field("Spion", &CameraController::Spion)
         .Field("CameraLooks", &CameraController::CameraLooks)
+        .Field("modeBanner", &CameraController::modeBanner)
+        .Field("modeLabel", &CameraController::modeLabel)
+        .Field("labelSeconds", &CameraController::labelSeconds)
         .Field("cameraCollisions", &CameraController::cameraCollisions)
         .Field("collisionMask", &CameraController::collisionMask);
     b.Method("NextCameraMode", &CameraController::NextCameraMode)
@@ -87,8 +91,28 @@ void CameraController::LateUpdate() {
         m_prevMode = static_cast<int>(mode);
         currentMode().EnterMode(*m_transform, target, m_targetOffset);
         currentMode().Reset(*m_transform, target, m_targetOffset);
+        ShowModeName();
     }
     currentMode().StepMode(*m_transform, target, m_targetOffset);
+    HideModeNameWhenDue();
+}
+
+void CameraController::ShowModeName() {
+    if (!modeLabel) return;
+    static constexpr const char* kNames[kModeCount] = {"Cab view", "Chase view", "Orbit view",
+                                                       "Cinematic view"};
+    modeLabel->text = kNames[m_prevMode];
+    Banner()->SetActive(true);
+    m_labelUntil = jl::Time::unscaledTime() + labelSeconds;
+}
+
+void CameraController::HideModeNameWhenDue() {
+    if (modeLabel && jl::Time::unscaledTime() >= m_labelUntil && Banner()->activeSelf())
+        Banner()->SetActive(false);
+}
+
+jl::GameObject* CameraController::Banner() const {
+    return modeBanner ? modeBanner : &modeLabel->gameObject();
 }
 
 void CameraController::OnDisable() {

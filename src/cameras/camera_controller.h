@@ -1,6 +1,7 @@
 // The driving scene's main camera: follows the player's vehicle in one of four modes, cycled
 // with the camera button, the key C or a joystick button, and places itself after all other
-// per-frame work so it sees the vehicle's final pose of the frame.
+// per-frame work so it sees the vehicle's final pose of the frame. A change of mode shows the
+// new mode's name on modeLabel, with modeBanner (its backdrop) shown for labelSeconds.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 enum class ModeEnum { Driver, Follow, Orbit, Cinematic };
 JL_ENUM_NAMES(ModeEnum, "Driver", "Follow", "Orbit", "Cinematic")
@@ -24,6 +26,9 @@ class CameraController : public jl::Component {
     CameraMouseOrbit Orbit;
     jl::GameObject* Spion = nullptr;
     jl::GameObject* CameraLooks = nullptr;
+    jl::GameObject* modeBanner = nullptr;  // null: the label's own object
+    jl::Text* modeLabel = nullptr;
+    float labelSeconds = 1.5f;  // unscaled
     bool cameraCollisions = true;
     int collisionMask = jl::kDefaultRaycastLayers;
     jl::Transform* m_transform = nullptr;
@@ -54,10 +59,14 @@ protected:
 
 private:
     void ShowMirror(bool show);
+    void ShowModeName();
+    void HideModeNameWhenDue();
+    jl::GameObject* Banner() const;
     void ApplyStartOption();
 
     // The vehicle may be destroyed while the camera lives on: these read null then.
     jl::Weak<jl::GameObject> m_targetObject;
     jl::Weak<jl::GameObject> m_spion;
     jl::Weak<jl::Rigidbody> m_body;
+    float m_labelUntil = 0;  // unscaled time
 };
