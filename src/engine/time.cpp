@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/desktop.h"
+#include "platform/log.h"
 #include "platform/time.h"
 
 namespace jl {
@@ -97,6 +98,7 @@ std::string Application::persistentDataPath() {
 }
 
 void Application::OpenURL(const std::string& url) {
+    LogInfo("opening {}", url);
     g_lastUrl = url;
     Desktop().OpenURL(url);
 }

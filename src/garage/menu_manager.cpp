@@ -15,6 +15,7 @@
 #include "platform/reflect.h"
 #include "platform/time.h"
 #include "scene/config.h"
+#include "scene/interstitial.h"
 #include "scene/keuangan.h"
 #include "settings/settings.h"
 
@@ -113,7 +114,7 @@ void MenuManager::TombolCustom() { ShowPanel(CanvasCustom); }
 void MenuManager::TombolMap() { ShowPanel(CanvasMap); }
 
 void MenuManager::TombolLoading() {
-    if (jl::Adverts::IsInterstitialReady()) jl::Adverts::ShowInterstitial();
+    interstitial::ShowWhenDue();
     SetActive(CanvasSettings, false);
     SetActive(CanvasMap, false);
     SetActive(CanvasLoading, true);

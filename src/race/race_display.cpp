@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/adverts.h"
 #include "platform/reflect.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
@@ -10,6 +9,7 @@
 #include "race/progress_tracker.h"
 #include "race/race_controller.h"
 #include "scene/game_manager.h"
+#include "scene/interstitial.h"
 #include "scene/keuangan.h"
 
 namespace {
@@ -130,7 +130,7 @@ void RaceDisplay::ShowResult() {
 void RaceDisplay::Leave(const std::string& scene) {
     if (m_leaving || !gameManager) return;
     m_leaving = true;
-    if (jl::Adverts::IsInterstitialReady()) jl::Adverts::ShowInterstitial();
+    interstitial::ShowWhenDue();
     gameManager->StartCoroutine(gameManager->ScreenFadeIn(1, scene));
 }
 

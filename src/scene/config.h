@@ -8,6 +8,8 @@ public:
     // Advert units, each "<publisher>/<unit>".
     static std::string Interstitial;
     static std::string VideoRewarded;
+    // At most one interstitial in this many minutes (leaving a drive, a race, the garage).
+    static float InterstitialMinutes;
 
     // The maker's pages and the game's own store page.
     static std::string InstagramPage;

@@ -12,6 +12,7 @@
 #include "platform/scenes.h"
 #include "platform/time.h"
 #include "scene/config.h"
+#include "scene/interstitial.h"
 #include "scene/keuangan.h"
 #include "scene/vehicle_holders.h"
 #include "settings/settings.h"
@@ -262,7 +263,7 @@ void GameManager::SembunyiKontrol() {
 }
 
 void GameManager::KembaliKemenu() {
-    if (jl::Adverts::IsInterstitialReady()) jl::Adverts::ShowInterstitial();
+    interstitial::ShowWhenDue();
     StartCoroutine(ScreenFadeIn(2, "Menu"));
 }
 

@@ -5,6 +5,7 @@
 #include "input/game_input.h"
 #include "input/setir.h"
 #include "scene/game_manager.h"
+#include "scene/interstitial.h"
 #include "scene/keuangan.h"
 #include "world/flag.h"
 
@@ -17,6 +18,7 @@ inline void FreshProcessState() {
     GameManager::LampuOn = false;
     Keuangan::currency = 0;
     FlagAnimatedMesh::updateSeed = 0;
+    interstitial::Forget();
 }
 
 }  // namespace jl::test
