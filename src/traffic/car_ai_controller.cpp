@@ -141,7 +141,10 @@ void CarAIController::PushRay() {
         const bool oncoming = jl::Dot(other.transform().forward(), f) < 0;
         if (other.CompareTag("Car") && !oncoming) {
             const MovePath* theirs = other.GetComponent<MovePath>();
-            if (theirs && movePath && theirs->w == movePath->w)
+            // The same lane number on another road is another lane (a car crossing a junction):
+            // two cars stopped for each other there would wait for ever.
+            if (theirs && movePath && theirs->walkPath == movePath->walkPath &&
+                theirs->w == movePath->w)
                 CarInView(&other, rigbody, d, startSpeed, moveSpeed, tempStop, distanceToCar);
             return;
         }

@@ -1,5 +1,8 @@
 #include "traffic/traffic_manager.h"
 
+#include <cmath>
+
+#include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
 #include "pooling/object_pool.h"
@@ -47,8 +50,10 @@ void TrafficManager::SpawnAwal() {
     for (int i = 0; i < numberOfWays; ++i) {
         const jl::Vec3 at = player->transform().position();
         for (int j = 1; j <= n - 1; ++j)
-            if (jl::Distance(at, points(i, j)) < kInitialRadius) SpawnCar(i, j);
+            if (jl::Distance(at, points(i, j)) < kInitialRadius && !NearThePlayer(points(i, j)))
+                SpawnCar(i, j);
     }
+    m_placed.clear();
 }
 
 void TrafficManager::SpawnTraffic() {
@@ -62,12 +67,33 @@ void TrafficManager::SpawnTraffic() {
             if (d > kRingInner && d < kRingOuter) SpawnCar(i, j);
         }
     }
+    m_placed.clear();
+}
+
+bool TrafficManager::NearThePlayer(jl::Vec3 point) {
+    const jl::Transform& p = Player()->transform();
+    const jl::Vec3 d = point - p.position();
+    const float ahead = jl::Dot(d, p.forward()), aside = std::fabs(jl::Dot(d, p.right()));
+    return jl::Magnitude(d) < kPlayerClearance ||
+           (ahead > 0 && ahead < kClearAhead && aside < kClearAheadWidth);
+}
+
+bool TrafficManager::Occupied(int lane, jl::Vec3 point) const {
+    for (const Placed& p : m_placed)
+        if (p.lane == lane && jl::Distance(p.at, point) < kSpawnGap) return true;
+    for (const jl::Collider* c : jl::Physics::OverlapSphere(point + jl::kUp, kVehicleReach)) {
+        if (c->isTrigger) continue;
+        const jl::Rigidbody* body = c->attachedRigidbody();
+        const jl::GameObject& o = body ? body->gameObject() : c->gameObject();
+        if (o.CompareTag("Car") || o.CompareTag("Player")) return true;
+    }
+    return false;
 }
 
 jl::GameObject* TrafficManager::SpawnCar(int lane, int column) {
     const bool onGrid =
         lane >= 0 && lane < points.lanes() && column >= 1 && column < points.columns() - 1;
-    if (PoolLabels.empty() || !onGrid) return nullptr;
+    if (PoolLabels.empty() || !onGrid || Occupied(lane, points(lane, column))) return nullptr;
     const std::string& label =
         PoolLabels[jl::Random::Range(0, static_cast<int>(PoolLabels.size()))];
     jl::GameObject* car = KORA::RecyclerManager::Spawn(label, points(lane, column), jl::kIdentity);
@@ -79,6 +105,7 @@ jl::GameObject* TrafficManager::SpawnCar(int lane, int column) {
     cursor->walkPath = this;
     cursor->InitStartPosition(lane, column, loopPath, forward);
     car->transform().LookAt(points(lane, forward ? column + 1 : column - 1));
+    m_placed.push_back({lane, points(lane, column)});
     return car;
 }
 
