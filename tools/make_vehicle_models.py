@@ -14,6 +14,8 @@ and wheel colliders). Each model holds, in the vehicle's own space (the template
     LampuDepan LampuBelakang LampuBelakangG LampuRetingKiri LampuRetingKiriG LampuRetingKanan
     LampuRetingKananG                                      lamp surfaces (material "LampuMati")
     Tyre Rim                                               a wheel at the origin, axle along x
+    SteeringWheel                                          (player kinds) about the z axis at the
+                                                           origin, the driver on its -z side
 
 Traffic kinds are drawn in fewer calls: Shell/Paint, Shell/Fixed (glass, trim, chrome, cargo
 and riders in vertex colours), Lamps (head and tail lamps in vertex colours) and Wheel (tyre
@@ -50,8 +52,9 @@ EMISSIVE = {"LampFront": (0.9, 0.85, 0.6), "LampRear": (0.6, 0.02, 0.02), "Lamps
 class Dims:
     """What a style needs: the body's ends, width and top, and the wheels (z, y, radius)."""
 
-    def __init__(self, front, rear, width, top, wheels, sill=None):
+    def __init__(self, front, rear, width, top, wheels, sill=None, eye=None):
         self.front, self.rear, self.width, self.top = front, rear, width, top
+        self.eye = eye  # the driver's eyes (player kinds: the cab is furnished round them)
         self.wheels = sorted(wheels, reverse=True)
         r = self.wheels[0][2]
         self.sill = sill if sill is not None else self.wheels[0][1] - r * 0.35
@@ -215,11 +218,19 @@ def seats(parts, body, rows, y_floor, half):
             vs.rounded_box(m, (s * half * 0.48, y_floor + 0.55, z - 0.24), (half * 0.78, 0.6, 0.1), 0.04)
 
 
-def dashboard(parts, body, z_front, y, half):
+# The steering wheel sits this far ahead of the driver's eyes (the templates place it there)
+# and the dashboard's face just beyond it, so the wheel stands clear of the dash in the cab view.
+WHEEL_REACH = 0.5
+
+
+def dashboard(parts, body, z_front, y, half, eye_z):
     m = mesh_of(parts, "Shell", "Interior")
-    vs.rounded_box(m, (0, y, z_front - 0.22), (half * 1.8, 0.26, 0.44), 0.08)
-    vs.rounded_box(mesh_of(parts, "Shell", "Trim"), (-half * 0.48, y + 0.135, z_front - 0.3),
-                   (half * 0.55, 0.02, 0.2), 0.03)
+    rear = min(max(z_front - 0.44, eye_z + WHEEL_REACH + 0.06), z_front - 0.12)
+    vs.rounded_box(m, (0, y, (rear + z_front) / 2), (half * 1.8, 0.26, z_front - rear),
+                   min(0.08, (z_front - rear) / 2 - 0.005))
+    # the instrument hood in front of the driver
+    vs.rounded_box(mesh_of(parts, "Shell", "Trim"), (-half * 0.48, y + 0.145, rear + 0.07),
+                   (half * 0.55, 0.04, 0.14), 0.02)
 
 
 def wheels(parts, d, width):
@@ -251,7 +262,7 @@ def car_model(d, kind, player, doors=()):
         cowl = body.roof[0][0]
         seats(parts, body, [cowl - 0.95, cowl - 1.75] if d.length > 4 or kind == "suv" else
               [cowl - 0.9, cowl - 1.6], body.sill + 0.05, d.width / 2 - 0.12)
-        dashboard(parts, body, cowl, body.belt_at(cowl) - 0.08, d.width / 2 - 0.12)
+        dashboard(parts, body, cowl, body.belt_at(cowl) - 0.08, d.width / 2 - 0.12, d.eye[2])
     return parts
 
 
@@ -279,7 +290,7 @@ def pickup_model(d, player, doors=()):
     if player and not d.coarse:
         cowl = body.roof[0][0]
         seats(parts, body, [cowl - 0.95], body.sill + 0.1, d.width / 2 - 0.14)
-        dashboard(parts, body, cowl, belt_h - 0.08, d.width / 2 - 0.14)
+        dashboard(parts, body, cowl, belt_h - 0.08, d.width / 2 - 0.14, d.eye[2])
     return parts
 
 
@@ -307,7 +318,7 @@ def van_model(d, player, doors=(), nose=0.45, bus=False):
         rows = [z0 - 0.85 * i for i in range(int((d.length - (2.6 if bus else 1.4)) / 0.85))]
         seats(parts, body, rows, body.sill + (0.4 if bus else 0.1), d.width / 2 - 0.15)
         dashboard(parts, body, body.front - (0.15 if bus else nose), belt_f - 0.05,
-                  d.width / 2 - 0.15)
+                  d.width / 2 - 0.15, d.eye[2])
     if bus:
         # A roof box (the air conditioning) and a dark band under the windows.
         vs.rounded_box(mesh_of(parts, "Shell", "Chrome"), (0, top + 0.08, d.front * 0.1),
@@ -376,7 +387,7 @@ def lorry_model(d, player, kind, doors=(), cab_len=1.9):
     mirrors(parts, body, body.front - 0.25, body.belt_at(body.front) + 0.45)
     if player and not d.coarse:
         seats(parts, body, [body.front - 1.05], body.sill + 0.25, d.width / 2 - 0.18)
-        dashboard(parts, body, body.front - 0.05, belt_f - 0.05, d.width / 2 - 0.18)
+        dashboard(parts, body, body.front - 0.05, belt_f - 0.05, d.width / 2 - 0.18, d.eye[2])
     return parts
 
 
@@ -529,7 +540,7 @@ def player_models():
         wheels_ = [(p[2], p[1] - 0.05, r) for p in kind["wheelPositions"][::2]]
         top = kind["collider"][1][1] + kind["collider"][0][1] / 2
         name = kind["name"]
-        d = Dims(fr["front"], fr["rear"], fr["width"], top, wheels_)
+        d = Dims(fr["front"], fr["rear"], fr["width"], top, wheels_, eye=kind["view"][0])
         doors = door_cuts(kind, d.sill - 0.05, top + 0.05)
         if name in ("Hatchback", "Sedan"):
             build = lambda: car_model(d, "hatch" if name == "Hatchback" else "sedan", True, doors)
@@ -542,6 +553,8 @@ def player_models():
         else:
             build = lambda: lorry_model(d, True, "flatbed", doors, cab_len=1.95)
         parts, far = with_coarse(build, d)
+        big = name in ("Bus", "Truck")
+        parts["SteeringWheel"] = {"Trim": vs.steering_wheel(Mesh(), 0.23 if big else 0.185, 0.017)}
         paint = tuple(c for c in mv.PAINTS[index])
         write(parts, os.path.join(ASSETS, "vehicles", "models", name.lower() + ".glb"), paint, far)
         out.append(name)

@@ -393,6 +393,32 @@ def rim(mesh, radius, width, spokes=5, sides=20, color=(1, 1, 1, 1)):
     return mesh
 
 
+def steering_wheel(mesh, radius, grip, sides=28, ring=8, color=(1, 1, 1, 1)):
+    """A steering wheel about the z axis at the origin, the driver on its -z side: a round rim,
+    three spokes (left, right, down) and a padded hub."""
+    grid = []
+    for i in range(sides):
+        a = 2 * math.pi * i / sides
+        row = []
+        for j in range(ring):
+            b = 2 * math.pi * j / ring
+            n = (math.cos(b) * math.cos(a), math.cos(b) * math.sin(a), math.sin(b))
+            d = radius + grip * math.cos(b)
+            row.append(mesh.vertex((d * math.cos(a), d * math.sin(a), grip * math.sin(b)), n,
+                                   color=color))
+        grid.append(row)
+    for i in range(sides):
+        for j in range(ring):
+            a, b = grid[i][j], grid[(i + 1) % sides][j]
+            c, d = grid[(i + 1) % sides][(j + 1) % ring], grid[i][(j + 1) % ring]
+            mesh.quad(a, b, c, d, facing=mesh.normals[a])
+    spoke = grip * 1.6
+    rounded_box(mesh, (0, 0, 0.005), (2 * radius, spoke, grip * 1.2), grip * 0.5, color)
+    rounded_box(mesh, (0, -radius / 2, 0.005), (spoke * 1.4, radius, grip * 1.2), grip * 0.5, color)
+    rounded_box(mesh, (0, -0.01, -0.025), (radius * 0.62, radius * 0.5, 0.06), 0.025, color)
+    return mesh
+
+
 def lathe(mesh, profile, sides, color):
     """Turns a (radius, x) profile about the x axis; the profile runs round the outside."""
     rows = []

@@ -1,6 +1,6 @@
 """Puts each player car's model (assets/vehicles/models/<kind>.glb, written by
 tools/make_vehicle_models.py) on its template: the body, the lamp surfaces, the side doors on
-their hinges and the stock bumpers draw the model's parts; what the model has no part for stays
+their hinges, the stock bumpers and the steering wheel draw the model's parts; what the model has no part for stays
 as the garage built it. What the air suspension carries is drawn merged (StaticBatching).
 
 A make_vehicles.py extension: extend(kind, root) is called with the kind's table and the
@@ -10,6 +10,7 @@ import os
 
 MAT = "vehicles/materials/"
 HERE = os.path.dirname(os.path.abspath(__file__))
+WHEEL_REACH = 0.5  # metres from the driver's eyes to the steering wheel, as the models' cabs have it
 
 # The model's materials and the game's material each one is drawn with ("BODY": the car's own).
 MATERIALS = {"Paint": "BODY", "Glass": "Glass", "Trim": "Trim", "Chrome": "Chrome",
@@ -112,6 +113,26 @@ def extend(kind, root):
     for group, part in (("FrontBumper0", "BumperFront"), ("RearBumper0", "BumperRear")):
         if part in parts and group in by_id:
             by_id[group]["children"] = [drawn("Bar", model, part, parts[part], body)]
+
+    # The round steering wheel of the model (it turns about its own z axis, as the box did),
+    # within the driver's reach and low enough to leave the road in view; the model's
+    # dashboard stands just beyond it.
+    if "SteeringWheel" in parts and "SteeringWheel" in by_id:
+        eye = by_id["DriverView"]["position"]
+        wheel = by_id["SteeringWheel"]
+        wheel["position"] = [eye[0], round(eye[1] - 0.4, 3), round(eye[2] + WHEEL_REACH, 3)]
+        wheel["rotation"] = [30, 0, 0]  # its top leans towards the dash
+        by_id["SteeringWheel"]["children"] = [
+            drawn("Wheel", model, "SteeringWheel", parts["SteeringWheel"], body)]
+
+    # Wiper blades: thin and black, as seen from the cab just beyond the windscreen.
+    for wiper in ("WiperKiri", "WiperKanan"):
+        for blade in by_id.get(wiper, {}).get("children", []):
+            for c in blade["components"]:
+                if c["type"] == "ProceduralMesh":
+                    c["size"] = [c["size"][0], 0.014, 0.022]
+                elif c["type"] == "MeshRenderer":
+                    c["materials"] = [MAT + "Trim"]
 
     # Halos on the head and tail lamps while they are lit (Graphic Medium and High).
     for light, lamp, colour, size, front in (

@@ -1,11 +1,16 @@
 // The drive's pause: Escape, the HUD's button, a lost focus and the phone going to the background
-// open the pause menu and stop game time; resuming lets it run on. On the real Drive scene.
+// open the pause menu and stop game time; resuming lets it run on. On the real Drive scene, and
+// once as a player's input script (tests/scene/pause_settings.txt).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "engine/engine.h"
+#include "engine/replay.h"
+#include "input/bindings.h"
 #include "gl/gl_fixture.h"
 #include "options/settings_screen.h"
 #include "platform/audio.h"
@@ -133,6 +138,38 @@ TEST_F(Pause, RestartAndMenuLetTimeRunForTheirFade) {
     EXPECT_EQ(jl::Time::timeScale(), 1);
     run.StepSeconds(1.5f);
     EXPECT_EQ(jl::SceneManager::activeSceneName(), "Drive");
+}
+
+// The hand-written script tests/scene/pause_settings.txt, played as jalan plays it: the pause
+// menu's SETTINGS, the master volume's track, the KEYBOARD tab and the headlights' key clicked
+// where they show, then Escape closes the settings and Escape again resumes the drive.
+TEST(PauseScript, TheVolumeAndAKeyChangedFromThePauseMenuThenTheDriveRunsOn) {
+    const std::string path = JALAN_TEST_DIR "/scene/pause_settings.txt";
+    std::optional<jl::InputTimeline> script = jl::LoadInputFile(path, true);
+    ASSERT_TRUE(script) << path;
+    jl::test::FreshProcessState();
+    jl::HeadlessRunner run;
+    ASSERT_TRUE(run.LoadScene(*script->scene));
+    const int64_t frames = script->frameCount();
+    jl::InputPlayer player(std::move(*script));
+    float pausedAt = -1;
+    for (int64_t i = 0; i < frames; ++i) {
+        run.SetFrameTime(player.NextFrame());
+        run.Step(1);
+        if (i == 130) pausedAt = jl::Time::time();
+        if (i == 185) {
+            EXPECT_EQ(jl::Time::time(), pausedAt) << "no game time while paused";
+        }
+    }
+    EXPECT_NEAR(jl::Prefs::GetFloat("VolumeMaster", -1), 0.12f, 0.02f);
+    EXPECT_NEAR(jl::AudioListener::volume(), 0.12f, 0.02f);
+    EXPECT_EQ(jl::Prefs::GetString("BindKeyHeadlights"), "k");
+    EXPECT_EQ(bindings::Key(Action::Headlights), "k");
+    auto* pause = jl::test::Named("PauseMenu")->GetComponent<PauseMenu>();
+    EXPECT_FALSE(pause->paused());
+    EXPECT_GT(jl::Time::time(), pausedAt) << "the drive runs on";
+    jl::AudioListener::SetVolume(1);  // the sound and keys of the tests after this one
+    bindings::ResetAll();
 }
 
 // A value as the store's file holds it, read with a connection of its own.

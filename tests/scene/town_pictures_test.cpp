@@ -1,6 +1,6 @@
 // Pictures of the town (left out of the default ./test; ./test -R SoakTownPictures): the driving
 // scene with a window on the offscreen driver, the player's vehicle put at a place and hour, the
-// chase camera or a free camera, the frame saved as PNG into $JALAN_PICTURES (default
+// chase camera or a free camera, the frame saved as JPEG into $JALAN_PICTURES (default
 // /tmp/town-pictures). The README's town screenshots are made this way.
 #include <gtest/gtest.h>
 
@@ -98,17 +98,17 @@ class SoakTownPictures : public ::testing::TestWithParam<Shot> {};
 TEST_P(SoakTownPictures, Saved) { Take(GetParam()); }
 
 const Shot kShots[] = {
-    {"town-day.png", {-325.25f, 0, 130}, 0, 10, 3},
-    {"town-downtown-dusk.png", {63.25f, 0, -90}, 0, 18.6f, 4},
-    {"town-highway.png", {-600, 0, -714.5f}, 90, 11, 3, jl::Vec3(-640, 14, -690),
+    {"town-day.jpg", {-325.25f, 0, 130}, 0, 10, 3},
+    {"town-downtown-dusk.jpg", {63.25f, 0, -90}, 0, 18.6f, 4},
+    {"town-highway.jpg", {-600, 0, -714.5f}, 90, 11, 3, jl::Vec3(-640, 14, -690),
      jl::Vec3(-520, 2, -716), "Medium", false},
-    {"town-queue.png", {-325.25f, 0, 150}, 0, 9, 30, {}, {}, "High"},
-    {"town-night.png", {-325.25f, 0, 130}, 0, 22, 4, {}, {}, "Medium", true, true},
-    {"town-overview.png", {-325.25f, 0, 130}, 0, 10, 2, jl::Vec3(-420, 120, -260),
+    {"town-queue.jpg", {-325.25f, 0, 150}, 0, 9, 30, {}, {}, "High"},
+    {"town-night.jpg", {-325.25f, 0, 130}, 0, 22, 4, {}, {}, "Medium", true, true},
+    {"town-overview.jpg", {-325.25f, 0, 130}, 0, 10, 2, jl::Vec3(-420, 120, -260),
      jl::Vec3(-80, 0, 120), "Medium", false},
-    {"town-harbour.png", {-320, 0, 420}, 0, 16, 2, jl::Vec3(-340, 25, 360),
+    {"town-harbour.jpg", {-320, 0, 420}, 0, 16, 2, jl::Vec3(-340, 25, 360),
      jl::Vec3(-150, 0, 470), "Medium", false},
-    {"town-night-street.png", {63.25f, 0, -90}, 0, 21.5f, 3, jl::Vec3(70, 9, -120),
+    {"town-night-street.jpg", {63.25f, 0, -90}, 0, 21.5f, 3, jl::Vec3(70, 9, -120),
      jl::Vec3(60, 3, -40), "Medium", false},
 };
 
