@@ -141,10 +141,14 @@ void CarAIController::PushRay() {
         const bool oncoming = jl::Dot(other.transform().forward(), f) < 0;
         if (other.CompareTag("Car") && !oncoming) {
             const MovePath* theirs = other.GetComponent<MovePath>();
-            // The same lane number on another road is another lane (a car crossing a junction):
-            // two cars stopped for each other there would wait for ever.
-            if (theirs && movePath && theirs->walkPath == movePath->walkPath &&
-                theirs->w == movePath->w)
+            // A car of another road with the same lane number shares this lane only where the
+            // roads merge, heading the same way; one crossing a junction does not, and two cars
+            // stopped for each other there would wait for ever.
+            const bool sameLane =
+                theirs && movePath && theirs->w == movePath->w &&
+                (theirs->walkPath == movePath->walkPath ||
+                 jl::Dot(other.transform().forward(), f) > kSameWay);
+            if (sameLane)
                 CarInView(&other, rigbody, d, startSpeed, moveSpeed, tempStop, distanceToCar);
             return;
         }

@@ -49,6 +49,8 @@ class CarAIController : public jl::Component, public KORA::IPooled {
     // car, one farther away (only a side ray can see that far) slows it.
     static constexpr float kRayLength = 10;
     static constexpr float kStopRange = 10;
+    // Cosine of the largest angle between a car and one of another road it follows (30°).
+    static constexpr float kSameWay = 0.87f;
     // Beyond this distance from the player the vehicle goes back to its pool.
     static constexpr float kRecycleDistance = 350;
 

@@ -47,6 +47,7 @@ void TrafficManager::SpawnAwal() {
     if (points.empty()) DrawCurved(true);
     const int n = getPointsTotal(0) - 2;
     if (n < 2 || !Player()) return;
+    m_filling = true;
     for (int i = 0; i < numberOfWays; ++i) {
         const jl::Vec3 at = player->transform().position();
         for (int j = 1; j <= n - 1; ++j)
@@ -54,12 +55,14 @@ void TrafficManager::SpawnAwal() {
                 SpawnCar(i, j);
     }
     m_placed.clear();
+    m_filling = false;
 }
 
 void TrafficManager::SpawnTraffic() {
     if (points.empty()) DrawCurved(true);
     const int n = getPointsTotal(0) - 2 + (loopPath ? 1 : 0);
     if (n < 2 || !Player()) return;
+    m_filling = true;
     for (int i = 0; i < numberOfWays; ++i) {
         const jl::Vec3 at = player->transform().position();
         for (int j = 1; j <= n - 1; ++j) {
@@ -68,6 +71,7 @@ void TrafficManager::SpawnTraffic() {
         }
     }
     m_placed.clear();
+    m_filling = false;
 }
 
 bool TrafficManager::NearThePlayer(jl::Vec3 point) {
@@ -78,22 +82,28 @@ bool TrafficManager::NearThePlayer(jl::Vec3 point) {
            (ahead > 0 && ahead < kClearAhead && aside < kClearAheadWidth);
 }
 
-bool TrafficManager::Occupied(int lane, jl::Vec3 point) const {
+bool TrafficManager::Occupied(int lane, int column) const {
+    const jl::Vec3 point = points(lane, column);
     for (const Placed& p : m_placed)
         if (p.lane == lane && jl::Distance(p.at, point) < kSpawnGap) return true;
-    for (const jl::Collider* c : jl::Physics::OverlapSphere(point + jl::kUp, kVehicleReach)) {
-        if (c->isTrigger) continue;
-        const jl::Rigidbody* body = c->attachedRigidbody();
-        const jl::GameObject& o = body ? body->gameObject() : c->gameObject();
-        if (o.CompareTag("Car") || o.CompareTag("Player")) return true;
-    }
+    // A car's footprint on its lane: three spheres along the lane, narrow enough to leave the
+    // next lane out.
+    const jl::Vec3 along = jl::Normalized(points(lane, column + 1) - points(lane, column - 1));
+    for (const float offset : {-kSpawnGap / 2, 0.0f, kSpawnGap / 2})
+        for (const jl::Collider* c :
+             jl::Physics::OverlapSphere(point + jl::kUp + along * offset, kVehicleReach)) {
+            if (c->isTrigger) continue;
+            const jl::Rigidbody* body = c->attachedRigidbody();
+            const jl::GameObject& o = body ? body->gameObject() : c->gameObject();
+            if (o.CompareTag("Car") || o.CompareTag("Player")) return true;
+        }
     return false;
 }
 
 jl::GameObject* TrafficManager::SpawnCar(int lane, int column) {
     const bool onGrid =
         lane >= 0 && lane < points.lanes() && column >= 1 && column < points.columns() - 1;
-    if (PoolLabels.empty() || !onGrid || Occupied(lane, points(lane, column))) return nullptr;
+    if (PoolLabels.empty() || !onGrid || Occupied(lane, column)) return nullptr;
     const std::string& label =
         PoolLabels[jl::Random::Range(0, static_cast<int>(PoolLabels.size()))];
     jl::GameObject* car = KORA::RecyclerManager::Spawn(label, points(lane, column), jl::kIdentity);
@@ -105,7 +115,7 @@ jl::GameObject* TrafficManager::SpawnCar(int lane, int column) {
     cursor->walkPath = this;
     cursor->InitStartPosition(lane, column, loopPath, forward);
     car->transform().LookAt(points(lane, forward ? column + 1 : column - 1));
-    m_placed.push_back({lane, points(lane, column)});
+    if (m_filling) m_placed.push_back({lane, points(lane, column)});
     return car;
 }
 

@@ -1,6 +1,6 @@
 // A road with traffic: a lane grid that fills its lane points near the player with cars from the
 // pools at the start, then keeps putting cars on the points of a ring around the player. A point
-// takes a car only while no vehicle's box comes within kVehicleReach of it and no car placed in
+// takes a car only while no vehicle reaches into the footprint of a car there and no car placed in
 // the same pass stands within kSpawnGap on its lane, so a new car never appears inside a queue or
 // another car; the first fill also leaves the player's surroundings (kPlayerClearance) and the
 // road just ahead of it (kClearAhead) empty, so a drive starts on an open road.
@@ -27,8 +27,8 @@ class TrafficManager : public WalkPath {
     static constexpr float kRingOuter = 300;
     static constexpr float kSpeedSpread = 2;  // ± m/s around moveSpeed
     static constexpr float kMaxSpeed = 30;
-    static constexpr float kSpawnGap = 5;      // a car's length, along its lane
-    static constexpr float kVehicleReach = 2;  // a vehicle's box this close to a point holds it
+    static constexpr float kSpawnGap = 5;         // a car's length, along its lane
+    static constexpr float kVehicleReach = 1.5f;  // a box this close to the footprint holds it
     static constexpr float kPlayerClearance = 15;
     static constexpr float kClearAhead = 60;      // this far ahead of the player, in its lane
     static constexpr float kClearAheadWidth = 4;  // within this much of its line
@@ -46,12 +46,13 @@ protected:
 private:
     jl::Routine Spawner();
     jl::GameObject* Player();
-    bool Occupied(int lane, jl::Vec3 point) const;
+    bool Occupied(int lane, int column) const;
     bool NearThePlayer(jl::Vec3 point);  // within the first fill's clear space
     struct Placed {
         int lane;
         jl::Vec3 at;
     };
     std::vector<Placed> m_placed;  // this pass's new cars
+    bool m_filling = false;        // within a pass
     jl::Weak<jl::GameObject> m_player;
 };

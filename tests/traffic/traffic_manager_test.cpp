@@ -220,7 +220,11 @@ TEST_F(Spawner, PassesComeEverySpawnPeriodPlusAFrame) {
     for (int frame = 1; frame <= 60 * 7; ++frame) {
         run.Step();
         const size_t before = drivers.size();
-        for (const CarAIController* d : Cars()) drivers.insert(d->GetInstanceID());
+        for (CarAIController* d : Cars()) {
+            drivers.insert(d->GetInstanceID());
+            // Gone at once, so the next pass finds its points free (a held point takes no car).
+            KORA::ObjectPoolingExtentions::Recycle(&d->gameObject());
+        }
         if (drivers.size() != before) passFrames.push_back(frame);
     }
     // Waits of 2 s + 1/60 s from the frame of each pass: frames 1, 122, 243, 364.
@@ -245,3 +249,36 @@ TEST_F(Spawner, ARoadWithFewerThanTwoPointsSpawnsNothing) {
 }
 
 }  // namespace
+
+// A new car never appears inside another: a point a vehicle stands on (or the car just put on the
+// point before it in the same pass) takes none, while the next lane beside it does.
+TEST_F(Spawner, APointHeldByAVehicleTakesNoNewCar) {
+    World({0, 1, -300}, {"Car1"}, 20);  // the road 300 to 610 m away: no pass fills it
+    TrafficManager* road = Road({.points = Straight(32)}, R"(, "PoolLabels": ["Car1"])");
+    jl::GameObject* first = road->SpawnCar(0, 5);
+    ASSERT_TRUE(first);
+    run.Step();  // the car's body is in the world now
+    EXPECT_EQ(road->SpawnCar(0, 5), nullptr) << "on the car";
+    EXPECT_NE(road->SpawnCar(1, 5), nullptr) << "the next lane is free";
+    player->transform().SetPosition(road->points(0, 9) + jl::Vec3(0, 1, 0));
+    run.Step();
+    EXPECT_EQ(road->SpawnCar(0, 9), nullptr) << "on the player";
+}
+
+// The first fill leaves the player's surroundings and its lane ahead empty.
+TEST_F(Spawner, TheFirstFillLeavesTheRoadAroundAndAheadOfThePlayerClear) {
+    World({0, 1, 20}, {"Car1"}, 80);
+    Road({.points = Straight(32)}, R"(, "PoolLabels": ["Car1"])");
+    run.Step();
+    const jl::Vec3 at = player->transform().position();
+    int cars = 0;
+    for (const CarAIController* d : Cars()) {
+        const jl::Vec3 d3 = d->transform().position() - at;
+        EXPECT_GT(jl::Magnitude(d3), TrafficManager::kPlayerClearance);
+        const bool aheadInLane = d3.z > 0 && d3.z < TrafficManager::kClearAhead &&
+                                 std::fabs(d3.x) < TrafficManager::kClearAheadWidth;
+        EXPECT_FALSE(aheadInLane) << "a car " << d3.z << " m ahead, " << d3.x << " m aside";
+        ++cars;
+    }
+    EXPECT_GT(cars, 10) << "the rest of the road fills";
+}
