@@ -225,7 +225,7 @@ WHEEL_REACH = 0.5
 
 def dashboard(parts, body, z_front, y, half, eye_z):
     m = mesh_of(parts, "Shell", "Interior")
-    rear = min(max(z_front - 0.44, eye_z + WHEEL_REACH + 0.06), z_front - 0.12)
+    rear = min(max(z_front - 0.44, eye_z + WHEEL_REACH + 0.1), z_front - 0.08)
     vs.rounded_box(m, (0, y, (rear + z_front) / 2), (half * 1.8, 0.26, z_front - rear),
                    min(0.08, (z_front - rear) / 2 - 0.005))
     # the instrument hood in front of the driver

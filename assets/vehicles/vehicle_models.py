@@ -10,6 +10,7 @@ import os
 
 MAT = "vehicles/materials/"
 HERE = os.path.dirname(os.path.abspath(__file__))
+WHEEL_TILT = 20  # degrees: the rim's top leans that much towards the dash
 WHEEL_REACH = 0.5  # metres from the driver's eyes to the steering wheel, as the models' cabs have it
 
 # The model's materials and the game's material each one is drawn with ("BODY": the car's own).
@@ -121,7 +122,7 @@ def extend(kind, root):
         eye = by_id["DriverView"]["position"]
         wheel = by_id["SteeringWheel"]
         wheel["position"] = [eye[0], round(eye[1] - 0.4, 3), round(eye[2] + WHEEL_REACH, 3)]
-        wheel["rotation"] = [30, 0, 0]  # its top leans towards the dash
+        wheel["rotation"] = [WHEEL_TILT, 0, 0]  # its top leans towards the dash
         by_id["SteeringWheel"]["children"] = [
             drawn("Wheel", model, "SteeringWheel", parts["SteeringWheel"], body)]
 

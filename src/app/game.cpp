@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/benchmark.h"
 #include "engine/engine.h"
 #include "engine/heap.h"
 #include "engine/replay.h"
@@ -14,10 +15,13 @@
 #include "engine/world.h"
 #include "options/apply.h"
 #include "platform/assets.h"
+#include "platform/cmdline.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
+#include "settings/settings.h"
 
 namespace jl {
 namespace {
@@ -65,6 +69,8 @@ bool ValidOptions(const GameOptions& o) {
     if (o.width < 1 || o.width > kMaxScreenSize || o.height < 1 || o.height > kMaxScreenSize)
         return refuse(fmt::format("--width {} --height {}: pixels from 1 to {}", o.width,
                                   o.height, kMaxScreenSize));
+    if (o.benchmark && (!o.replay.empty() || !o.script.empty() || !o.record.empty()))
+        return refuse("--benchmark drives by itself: no --replay, --script or --record");
     if (!Assets::IsAssetPath(o.scene))
         return refuse(fmt::format("--scene '{}': not a scene name", Excerpt(o.scene)));
     return true;
@@ -135,10 +141,30 @@ std::optional<InputTimeline> LoadInput(const GameOptions& o, bool& ok) {
     return input;
 }
 
+// The benchmark's fixed drive: the autopilot in the town, a fixed frame time, the warm-up and
+// then the measured frames; the player's settings are neither read nor changed.
+GameOptions BenchmarkOptions(GameOptions o) {
+    o.scene = "Drive";
+    o.memoryPrefs = true;
+    o.frames = kWarmUpFrames + (o.frames > 0 ? o.frames : kBenchmarkFrames);
+    StartOptions start = CommandLine::options();
+    start.autopilot = true;
+    CommandLine::Set(std::move(start));
+    return o;
+}
+
+// Heavy traffic and the high graphics level, frames not held to the display.
+void UseBenchmarkSettings() {
+    Prefs::SetString(std::string(settings::kTraffic), std::string(settings::Name(Level::High)));
+    Prefs::SetString(std::string(settings::kGraphic), std::string(settings::Name(Level::High)));
+    Prefs::SetInt(std::string(settings::kVsync), 0);
+}
+
 }  // namespace
 
-int RunGame(const GameOptions& o, std::ostream& out) {
-    if (!ValidOptions(o)) return kBadInput;
+int RunGame(const GameOptions& given, std::ostream& out) {
+    if (!ValidOptions(given)) return kBadInput;
+    const GameOptions o = given.benchmark ? BenchmarkOptions(given) : given;
     bool inputOk = true;
     std::optional<InputTimeline> input = LoadInput(o, inputOk);
     if (!inputOk) return kBadInput;
@@ -161,6 +187,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     eo.openPrefs = !o.memoryPrefs;
     eo.prefsPath = o.prefsPath;
     Engine engine(eo);
+    if (o.benchmark) UseBenchmarkSettings();
     options::ApplyStoredSettings(eo.window && !offscreen);
     if (!engine.scenes().LoadNow(session.scene)) return 1;
     // After the scene load, so what its start-up code queued counts as the game's own input.
@@ -175,6 +202,7 @@ int RunGame(const GameOptions& o, std::ostream& out) {
     };
     FrameTimeHistogram frameMs;
     AllocationHistogram allocations;
+    std::optional<BenchmarkFigures> benchmark;
     auto last = SteadyClock::now();
     const StopSignals signals;
     for (int frame = 0; session.frames < 0 || frame < session.frames;) {
@@ -198,20 +226,26 @@ int RunGame(const GameOptions& o, std::ostream& out) {
         const auto begin = SteadyClock::now();
         const uint64_t allocationsBefore = HeapAllocations();
         // A replay runs on its recorded frame times, in a window as well as headless.
-        const float dt = player       ? player->NextFrame()
-                         : o.headless ? o.frameTime
-                                      : std::chrono::duration<float>(begin - last).count();
+        const float dt = player                      ? player->NextFrame()
+                         : o.headless || o.benchmark ? o.frameTime
+                                                     : std::chrono::duration<float>(begin - last).count();
+        if (o.benchmark && frame == kWarmUpFrames) benchmark.emplace();
         last = begin;
         if (!o.capture.empty() && frame + 1 == session.frames) requestCapture();
         engine.Frame(dt);
         recorder.AfterFrame(dt);
-        frameMs.Add(std::chrono::duration<float, std::milli>(SteadyClock::now() - begin).count());
+        const float ms = std::chrono::duration<float, std::milli>(SteadyClock::now() - begin).count();
+        frameMs.Add(ms);
         if (frame >= kWarmUpFrames) allocations.Add(HeapAllocations() - allocationsBefore);
-        if (!o.headless) PaceFrame(begin);
+        if (benchmark) benchmark->AddFrame(ms, HeapAllocations() - allocationsBefore);
+        if (!o.headless && !o.benchmark) PaceFrame(begin);
         ++frame;
     }
     const bool recorded = o.record.empty() || recorder.Close();
     if (o.stats) PrintStats(out, frameMs, allocations, engine.world());
+    if (benchmark)
+        benchmark->Print(out, o.headless ? std::string("headless")
+                                         : fmt::format("window {}x{}", session.width, session.height));
     if (captureResult != 0) LogError("--capture {}: no picture was saved", o.capture);
     if (signals.received()) return 128 + signals.received();  // as the shell reports a signal
     return captureResult != 0 ? captureResult : recorded ? 0 : 1;

@@ -25,7 +25,12 @@ struct GameOptions {
     std::string record;  // write the input of this run to this recording
     std::string replay;  // play this recording (its scene, seed, screen and frame times)
     std::string script;  // play this input script
+    // A fixed drive (the autopilot through the town, heavy traffic, high graphics, fixed frame
+    // time, settings in memory) of `frames` frames after a warm-up, then a table of timings.
+    bool benchmark = false;
 };
+
+inline constexpr int kBenchmarkFrames = 1200;  // measured frames when --frames is not given
 
 // Runs the game; --stats figures go to `out`. Returns the process's exit code.
 int RunGame(const GameOptions& options, std::ostream& out = std::cout);

@@ -31,6 +31,10 @@ int main(int argc, char* argv[]) {  // NOLINT(bugprone-exception-escape)
                  "print frame-time percentiles, object counts and the state hash at exit");
     app.add_option("--capture", o.capture, "save the last frame to this PNG or JPEG file");
     app.add_option("--seed", o.seed, "random seed");
+    app.add_flag("--benchmark", o.benchmark,
+                 "drive a fixed route through the town in heavy traffic, then print a table of "
+                 "frame times, allocations, draw calls and time per engine phase (--headless: "
+                 "no window; --frames: frames measured)");
     app.add_option("--frame-time", o.frameTime, "seconds per frame of headless runs");
     app.add_option("--prefs", o.prefsPath, "settings store file (default: the user's data folder)");
     app.add_flag("--memory-prefs", o.memoryPrefs, "keep settings in memory only");

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/profile.h"
 #include "platform/time.h"
 
 namespace jl {
@@ -130,8 +131,31 @@ void Engine::Idle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+namespace {
+
+// Where a phase's time goes in the profile (code inside may count as a finer zone).
+profile::Zone ZoneOf(Phase p) {
+    switch (p) {
+        case Phase::Start:
+        case Phase::Update:
+        case Phase::Routines:
+        case Phase::Invokes:
+        case Phase::LateUpdate: return profile::Zone::Scripts;
+        case Phase::PhysicsSteps: return profile::Zone::Physics;
+        case Phase::Animation: return profile::Zone::Animation;
+        case Phase::Render:
+        case Phase::Present: return profile::Zone::Drawing;
+        case Phase::UIEvents:
+        case Phase::RenderUI: return profile::Zone::UI;
+        default: return profile::Zone::Other;
+    }
+}
+
+}  // namespace
+
 void Engine::RunPhase(Phase p) {
     if (m_observer) m_observer(p);
+    const profile::Scope zone(ZoneOf(p));
     World& w = *m_world;
     switch (p) {
         case Phase::SceneSwitch: m_scenes->RunSwitch(); break;
@@ -156,6 +180,8 @@ void Engine::RunPhysicsSteps() {
         m_accumulator -= step;
         m_clock.BeginStep();
         for (StepPhase sp : kStepOrder) {
+            const bool scripts = sp == StepPhase::FixedUpdate || sp == StepPhase::FixedRoutines;
+            const profile::Scope zone(scripts ? profile::Zone::Scripts : profile::Zone::Physics);
             if (sp == StepPhase::FixedUpdate) m_world->RunFixedUpdate();
             if (sp == StepPhase::FixedRoutines) m_world->RunRoutines(Routine::Wait::FixedStep);
             for (auto& s : m_systems) s->RunStep(sp);

@@ -13,6 +13,7 @@
 #include "engine/small_sort.h"
 #include "gl/backend.h"
 #include "gl/batching.h"
+#include "platform/profile.h"
 #include "platform/render.h"
 
 namespace jl::backend {
@@ -319,6 +320,7 @@ void Watch(const Renderer& r) {
 void RefreshRenderers(bool everything) {
     Index& index = I();
     if (index.fresh && index.everything == everything) return;
+    const profile::Scope zone(profile::Zone::Culling);
     index.fresh = true;
     index.everything = everything;
     if (everything) {
@@ -358,10 +360,13 @@ void RunCameras(int frame, const std::function<void(CameraPass&)>& draw, bool ev
         const View v{Frustum(pass.projection * pass.view), cam->cullingMask, pass.position,
                      PixelsPerMetre(*cam), cam->orthographic};
         index.views.push_back(v);
-        if (everything)
-            CullInto(pass, v, frame);
-        else
-            MarkWatched(v, frame);
+        {
+            const profile::Scope zone(profile::Zone::Culling);
+            if (everything)
+                CullInto(pass, v, frame);
+            else
+                MarkWatched(v, frame);
+        }
         if (cam->onPreRender) cam->onPreRender(*cam);
         if (draw) draw(pass);
         if (cam->onPostRender) cam->onPostRender(*cam);
@@ -371,6 +376,7 @@ void RunCameras(int frame, const std::function<void(CameraPass&)>& draw, bool ev
 }
 
 void CollectCasters(const Frustum& f, std::vector<DrawItem>& out) {
+    const profile::Scope zone(profile::Zone::Culling);
     out.clear();
     CameraPass none;
     none.rotation = kIdentity;

@@ -16,7 +16,7 @@ void Material::SetColor(const std::string& name, Color c) {
     ++version;
 }
 
-Color Material::GetColor(const std::string& name) const {
+Color Material::GetColor(std::string_view name) const {
     if (name == "_Color") return color;
     auto it = colors.find(name);
     return it == colors.end() ? Color(0) : it->second;
@@ -30,7 +30,7 @@ void Material::SetTexture(const std::string& name, Texture* t) {
     ++version;
 }
 
-Texture* Material::GetTexture(const std::string& name) const {
+Texture* Material::GetTexture(std::string_view name) const {
     if (name == "_MainTex") return mainTexture;
     auto it = textures.find(name);
     return it == textures.end() ? nullptr : it->second;
@@ -48,7 +48,7 @@ void Material::SetVector(const std::string& name, Vec4 v) {
     ++version;
 }
 
-Vec4 Material::GetVector(const std::string& name) const {
+Vec4 Material::GetVector(std::string_view name) const {
     if (name == "_MainTex_ST") return {mainTextureScale, mainTextureOffset};
     if (name == "_Color") return color;
     auto it = vectors.find(name);
@@ -62,12 +62,12 @@ void Material::SetFloat(const std::string& name, float f) {
     ++version;
 }
 
-float Material::GetFloat(const std::string& name) const {
+float Material::GetFloat(std::string_view name) const {
     auto it = floats.find(name);
     return it == floats.end() ? 0.0f : it->second;
 }
 
-bool Material::HasProperty(const std::string& name) const {
+bool Material::HasProperty(std::string_view name) const {
     return name == "_Color" || name == "_MainTex" || name == "_MainTex_ST" || colors.count(name) ||
            textures.count(name) || vectors.count(name) || floats.count(name);
 }
@@ -82,7 +82,7 @@ void Material::DisableKeyword(const std::string& k) {
     ++version;
 }
 
-bool Material::IsKeywordEnabled(const std::string& k) const {
+bool Material::IsKeywordEnabled(std::string_view k) const {
     return std::find(keywords.begin(), keywords.end(), k) != keywords.end();
 }
 

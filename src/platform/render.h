@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets.h"
@@ -133,23 +134,23 @@ public:
     uint32_t version = 0;
 
     void SetColor(const std::string& name, Color c);
-    Color GetColor(const std::string& name) const;  // clear black when absent
+    Color GetColor(std::string_view name) const;  // clear black when absent
     void SetTexture(const std::string& name, Texture* t);
-    Texture* GetTexture(const std::string& name) const;
+    Texture* GetTexture(std::string_view name) const;
     void SetVector(const std::string& name, Vec4 v);
-    Vec4 GetVector(const std::string& name) const;
+    Vec4 GetVector(std::string_view name) const;
     void SetFloat(const std::string& name, float f);
-    float GetFloat(const std::string& name) const;
-    bool HasProperty(const std::string& name) const;
+    float GetFloat(std::string_view name) const;
+    bool HasProperty(std::string_view name) const;
     void EnableKeyword(const std::string& k);
     void DisableKeyword(const std::string& k);
-    bool IsKeywordEnabled(const std::string& k) const;
+    bool IsKeywordEnabled(std::string_view k) const;
     std::unique_ptr<Material> Clone() const;
 
-    std::map<std::string, Color> colors;
-    std::map<std::string, Texture*> textures;
-    std::map<std::string, Vec4> vectors;
-    std::map<std::string, float> floats;
+    std::map<std::string, Color, std::less<>> colors;
+    std::map<std::string, Texture*, std::less<>> textures;
+    std::map<std::string, Vec4, std::less<>> vectors;
+    std::map<std::string, float, std::less<>> floats;
     std::vector<std::string> keywords;
 };
 

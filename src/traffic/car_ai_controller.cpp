@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/physics.h"
+#include "platform/profile.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
 #include "platform/vehicle.h"
@@ -93,6 +94,7 @@ void CarAIController::GiveBack() {
 // --- frame step ---
 
 void CarAIController::Update() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     const jl::Transform& t = transform();
     const jl::Vec3 p = t.position();
     const jl::Vec3 f = t.forward();
@@ -189,6 +191,7 @@ void CarAIController::CarInView(jl::GameObject* go, jl::Rigidbody* rigbody, floa
 // --- physics step ---
 
 void CarAIController::FixedUpdate() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     GetPath();
     if (!StillDriving()) return;
     Drive();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/physics.h"
+#include "platform/profile.h"
 #include "platform/reflect.h"
 
 void CarWheels::Reflect(jl::TypeBuilder<CarWheels>& b) {
@@ -20,6 +21,7 @@ void CarWheels::Start() {
 }
 
 void CarWheels::Update() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     const size_t n = std::min(WheelColliders.size(), tireMeshes.size());
     for (size_t i = 0; i < n; ++i) {
         if (!WheelColliders[i] || !tireMeshes[i]) continue;

@@ -1,5 +1,6 @@
 #include "traffic/perempatan.h"
 
+#include "platform/profile.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
 
@@ -31,6 +32,7 @@ int Perempatan::GreenApproach(float t) {
 }
 
 void Perempatan::Update() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     timer += jl::Time::deltaTime();
     const float t = timer;
     if (t >= kCycle) {

@@ -1,6 +1,7 @@
 #include "world/walkers.h"
 
 #include "platform/physics.h"
+#include "platform/profile.h"
 #include "platform/time.h"
 
 const std::string AnimatedWalker::kRun = "run";
@@ -22,6 +23,7 @@ void AnimatedWalker::Start() {
 }
 
 void AnimatedWalker::Update() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     if (waypointMover && waypointMover->inMove)
         Move();
     else
@@ -42,6 +44,7 @@ void PersonWalker::Start() {
 }
 
 void PersonWalker::Update() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     if (inSpecialAction) {
         // The state machine's own transitions end the action by returning to the idle state.
         if (anim && anim->IsInState(IdleState())) inSpecialAction = false;

@@ -5,6 +5,7 @@
 #include "drive/drive_handle.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/profile.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
 
@@ -211,6 +212,7 @@ bool WaypointMover::ObstacleAllowsMoving() {
 }
 
 void WaypointMover::Update() {
+    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
     if (!waypointsHolder || currentWaypoint < 0) {
         inMove = false;
         return;

@@ -110,6 +110,10 @@ const Shot kShots[] = {
      jl::Vec3(-150, 0, 470), "Medium", false},
     {"town-night-street.jpg", {63.25f, 0, -90}, 0, 21.5f, 3, jl::Vec3(70, 9, -120),
      jl::Vec3(60, 3, -40), "Medium", false},
+    {"town-mosque.jpg", {-325.25f, 0, 130}, 0, 10, 2, jl::Vec3(-30, 28, 70),
+     jl::Vec3(-110, 4, 150), "Medium", false},
+    {"town-roundabout.jpg", {-325.25f, 0, 130}, 0, 10, 6, jl::Vec3(110, 30, -500),
+     jl::Vec3(65, 0, -450), "High", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(SoakTown, SoakTownPictures, ::testing::ValuesIn(kShots),
