@@ -77,9 +77,9 @@ void TrafficManager::SpawnTraffic() {
 bool TrafficManager::NearThePlayer(jl::Vec3 point) {
     const jl::Transform& p = Player()->transform();
     const jl::Vec3 d = point - p.position();
-    const float ahead = jl::Dot(d, p.forward()), aside = std::fabs(jl::Dot(d, p.right()));
-    return jl::Magnitude(d) < kPlayerClearance ||
-           (ahead > 0 && ahead < kClearAhead && aside < kClearAheadWidth);
+    const float along = std::fabs(jl::Dot(d, p.forward()));
+    const float aside = std::fabs(jl::Dot(d, p.right()));
+    return jl::Magnitude(d) < kPlayerClearance || (along < kClearAlong && aside < kClearWidth);
 }
 
 bool TrafficManager::Occupied(int lane, int column) const {

@@ -2,8 +2,8 @@
 // pools at the start, then keeps putting cars on the points of a ring around the player. A point
 // takes a car only while no vehicle reaches into the footprint of a car there and no car placed in
 // the same pass stands within kSpawnGap on its lane, so a new car never appears inside a queue or
-// another car; the first fill also leaves the player's surroundings (kPlayerClearance) and the
-// road just ahead of it (kClearAhead) empty, so a drive starts on an open road.
+// another car; the first fill also leaves the player's surroundings (kPlayerClearance) and its
+// lane ahead and behind (kClearAlong) empty, so a drive starts on an open road.
 #pragma once
 
 #include <string>
@@ -30,8 +30,8 @@ class TrafficManager : public WalkPath {
     static constexpr float kSpawnGap = 5;         // a car's length, along its lane
     static constexpr float kVehicleReach = 1.5f;  // a box this close to the footprint holds it
     static constexpr float kPlayerClearance = 15;
-    static constexpr float kClearAhead = 60;      // this far ahead of the player, in its lane
-    static constexpr float kClearAheadWidth = 4;  // within this much of its line
+    static constexpr float kClearAlong = 60;  // this far ahead of and behind the player,
+    static constexpr float kClearWidth = 4;   // within this much of its line
 
     void SpawnAwal();
     void SpawnTraffic();

@@ -265,9 +265,9 @@ TEST_F(Spawner, APointHeldByAVehicleTakesNoNewCar) {
     EXPECT_EQ(road->SpawnCar(0, 9), nullptr) << "on the player";
 }
 
-// The first fill leaves the player's surroundings and its lane ahead empty.
-TEST_F(Spawner, TheFirstFillLeavesTheRoadAroundAndAheadOfThePlayerClear) {
-    World({0, 1, 20}, {"Car1"}, 80);
+// The first fill leaves the player's surroundings and its lane ahead and behind empty.
+TEST_F(Spawner, TheFirstFillLeavesTheRoadAroundAndAlongThePlayerClear) {
+    World({0, 1, 100}, {"Car1"}, 80);
     Road({.points = Straight(32)}, R"(, "PoolLabels": ["Car1"])");
     run.Step();
     const jl::Vec3 at = player->transform().position();
@@ -275,9 +275,9 @@ TEST_F(Spawner, TheFirstFillLeavesTheRoadAroundAndAheadOfThePlayerClear) {
     for (const CarAIController* d : Cars()) {
         const jl::Vec3 d3 = d->transform().position() - at;
         EXPECT_GT(jl::Magnitude(d3), TrafficManager::kPlayerClearance);
-        const bool aheadInLane = d3.z > 0 && d3.z < TrafficManager::kClearAhead &&
-                                 std::fabs(d3.x) < TrafficManager::kClearAheadWidth;
-        EXPECT_FALSE(aheadInLane) << "a car " << d3.z << " m ahead, " << d3.x << " m aside";
+        const bool inLane = std::fabs(d3.z) < TrafficManager::kClearAlong &&
+                            std::fabs(d3.x) < TrafficManager::kClearWidth;
+        EXPECT_FALSE(inLane) << "a car " << d3.z << " m along, " << d3.x << " m aside";
         ++cars;
     }
     EXPECT_GT(cars, 10) << "the rest of the road fills";
