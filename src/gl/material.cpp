@@ -7,12 +7,26 @@
 #include "platform/render.h"
 
 namespace jl {
+namespace {
 
-void Material::SetColor(const std::string& name, Color c) {
+// Sets a property, making a key only the first time (a material animated every frame
+// allocates nothing).
+template <class Map, class Value>
+void Put(Map& map, std::string_view name, const Value& value) {
+    auto it = map.find(name);
+    if (it == map.end())
+        map.emplace(std::string(name), value);
+    else
+        it->second = value;
+}
+
+}  // namespace
+
+void Material::SetColor(std::string_view name, Color c) {
     if (name == "_Color")
         color = c;
     else
-        colors[name] = c;
+        Put(colors, name, c);
     ++version;
 }
 
@@ -22,11 +36,11 @@ Color Material::GetColor(std::string_view name) const {
     return it == colors.end() ? Color(0) : it->second;
 }
 
-void Material::SetTexture(const std::string& name, Texture* t) {
+void Material::SetTexture(std::string_view name, Texture* t) {
     if (name == "_MainTex")
         mainTexture = t;
     else
-        textures[name] = t;
+        Put(textures, name, t);
     ++version;
 }
 
@@ -36,14 +50,14 @@ Texture* Material::GetTexture(std::string_view name) const {
     return it == textures.end() ? nullptr : it->second;
 }
 
-void Material::SetVector(const std::string& name, Vec4 v) {
+void Material::SetVector(std::string_view name, Vec4 v) {
     if (name == "_MainTex_ST") {
         mainTextureScale = {v.x, v.y};
         mainTextureOffset = {v.z, v.w};
     } else if (name == "_Color") {
         color = v;
     } else {
-        vectors[name] = v;
+        Put(vectors, name, v);
     }
     ++version;
 }
@@ -57,8 +71,8 @@ Vec4 Material::GetVector(std::string_view name) const {
     return c == colors.end() ? Vec4(0) : c->second;
 }
 
-void Material::SetFloat(const std::string& name, float f) {
-    floats[name] = f;
+void Material::SetFloat(std::string_view name, float f) {
+    Put(floats, name, f);
     ++version;
 }
 

@@ -47,6 +47,7 @@ struct Bound {
     std::array<std::string, kCount> keys;
     std::array<std::string, kCount> alternates;  // "" where another action has it
     std::array<int, kCount> pads{};
+    std::array<std::string, kCount> padNames;  // as the input service names the buttons
 };
 
 size_t Index(Action a) { return static_cast<size_t>(a); }
@@ -63,6 +64,7 @@ const Bound& Current() {
         b.keys[i] = jl::Prefs::HasKey(keyKey) ? jl::Prefs::GetString(keyKey)
                                                : std::string(info.key);
         b.pads[i] = jl::Prefs::HasKey(padKey) ? jl::Prefs::GetInt(padKey) : info.pad;
+        b.padNames[i] = "joystick 1 button " + std::to_string(b.pads[i]);
     }
     for (const ActionInfo& info : kActions) {
         std::string alt(info.alternate);
@@ -73,15 +75,13 @@ const Bound& Current() {
     return b;
 }
 
-std::string PadName(int button) { return "joystick 1 button " + std::to_string(button); }
-
 template <class Query>
 bool Any(Action a, Query query) {
     const Bound& b = Current();
     const size_t i = Index(a);
     return (!b.keys[i].empty() && query(b.keys[i])) ||
            (!b.alternates[i].empty() && query(b.alternates[i])) ||
-           (b.pads[i] >= 0 && query(PadName(b.pads[i])));
+           (b.pads[i] >= 0 && query(b.padNames[i]));
 }
 
 std::string Capitalised(std::string_view s) {

@@ -133,13 +133,13 @@ public:
     bool doubleSided = false;
     uint32_t version = 0;
 
-    void SetColor(const std::string& name, Color c);
+    void SetColor(std::string_view name, Color c);
     Color GetColor(std::string_view name) const;  // clear black when absent
-    void SetTexture(const std::string& name, Texture* t);
+    void SetTexture(std::string_view name, Texture* t);
     Texture* GetTexture(std::string_view name) const;
-    void SetVector(const std::string& name, Vec4 v);
+    void SetVector(std::string_view name, Vec4 v);
     Vec4 GetVector(std::string_view name) const;
-    void SetFloat(const std::string& name, float f);
+    void SetFloat(std::string_view name, float f);
     float GetFloat(std::string_view name) const;
     bool HasProperty(std::string_view name) const;
     void EnableKeyword(const std::string& k);

@@ -29,7 +29,8 @@ protected:
     std::optional<HeadlessRunner> run;
 };
 
-// Sizes and distances keep every box above the smallest drawn size: only the frustum decides.
+// Sizes and distances keep every box above the smallest drawn size, even on the small test
+// window (a 4 m box still covers 2 pixels at 600 m): only the frustum decides.
 bool SeenByPlainTest(const Renderer& r, const std::vector<Camera*>& cams) {
     for (const Camera* c : cams) {
         const backend::Frustum f(c->projectionMatrix() * c->worldToCameraMatrix());
@@ -41,7 +42,7 @@ bool SeenByPlainTest(const Renderer& r, const std::vector<Camera*>& cams) {
 TEST_P(Culling, TheGridFindsWhatTestingEveryRendererFinds) {
     static const std::unique_ptr<Mesh> box = Mesh::Box();
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> across(-300, 300), size(2, 6), unit(0, 1);
+    std::uniform_real_distribution<float> across(-300, 300), size(4, 8), unit(0, 1);
     std::vector<Renderer*> boxes;
     for (int i = 0; i < 300; ++i) {
         GameObject* o = GameObject::Create("box");
