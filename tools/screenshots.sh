@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Captures the light, sky, vehicle and Graphic-level pictures of docs/screenshots/ from the
-# driving scene (headless-capable: runs on SDL's offscreen driver). Each is a fixed number of
+# Captures the cab-view and Graphic-level pictures of docs/screenshots/ from the driving scene (headless-capable: runs on SDL's offscreen driver). Each is a fixed number of
 # frames from the start with the autopilot driving, so a run gives the same pictures again.
 #   tools/screenshots.sh            # all
-#   tools/screenshots.sh night      # those whose name contains "night"
+#   tools/screenshots.sh graphic    # those whose name contains "graphic"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
@@ -11,8 +10,6 @@ out=docs/screenshots
 mkdir -p "$out"
 store=$(mktemp -d)
 trap 'rm -rf "$store"' EXIT
-lamps="$store/lamps.txt"
-printf 'at frame 20 press L\nframes 420\n' >"$lamps"
 
 # name, Graphic level, time of day, camera, extra arguments
 shoot() {
@@ -23,13 +20,10 @@ shoot() {
     JALAN_PREFS="$prefs" build/release/jalan prefs set Graphic "$graphic" >/dev/null
     echo "screenshots: $name"
     build/release/jalan --scene Drive --prefs "$prefs" --autopilot --camera "$camera" \
-        --opt time="$time" --capture "$out/$name.png" "$@" 2>&1 | grep -E "error|saved" || true
+        --opt time="$time" --capture "$out/$name.jpg" "$@" 2>&1 | grep -E "error|saved" || true
 }
 
 ONLY="${1:-}"
-shoot light-day High 10:30 Follow --frames 420
-shoot light-dusk High 18:10 Follow --script "$lamps"
-shoot night-headlights High 21:30 Follow --script "$lamps"
 shoot cab-dashboard High 16:00 Driver --frames 420
 shoot graphic-low Low 15:00 Follow --frames 420
 shoot graphic-medium Medium 15:00 Follow --frames 420
