@@ -206,8 +206,11 @@ TEST(TeleportEnd, EventsAfterTheSceneEndedReachNoController) {
 }
 
 TEST_F(Teleport, MakersPagesOpen) {
+    jl::LogCapture log;
     gm->TombolInstagram();
     EXPECT_EQ(jl::Application::lastOpenedURL(), Config::InstagramPage);
     gm->TombolYoutube();
     EXPECT_EQ(jl::Application::lastOpenedURL(), Config::YoutubeChannel);
+    EXPECT_EQ(log.Count("opening " + Config::InstagramPage), 1);
+    EXPECT_EQ(log.Count("opening " + Config::YoutubeChannel), 1);
 }
