@@ -144,6 +144,14 @@ def extend(kind, root):
             holder.setdefault("children", []).extend(
                 glows(bounds[lamp], holder.get("position", [0, 0, 0]), colour, size, front))
 
+    # The tail lamps' red light reaches the road just behind the car, not into its own cabin.
+    rear = by_id.get("LampuNyalaBelakang")
+    if rear is not None:
+        for light in [c for c in rear.get("components", []) if c["type"] == "Light"]:
+            rear["components"].remove(light)
+            rear.setdefault("children", []).append(
+                {"name": "Spill", "position": [0, 0, -0.3], "components": [dict(light, range=3)]})
+
     # Everything the suspension carries moves as one: drawn merged per material (the doors,
     # wipers and steering wheel leave the merge when they first move).
     air = by_id.get("AirSus")
