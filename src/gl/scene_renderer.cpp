@@ -419,19 +419,21 @@ void SceneRenderer::PickLights(Vec3 centre, float radius) {
         std::partial_sort(m_pick.begin(), m_pick.begin() + most, m_pick.end());
         m_pick.resize(static_cast<size_t>(most));
     }
-    std::vector<int> chosen;
-    chosen.reserve(m_pick.size());
-    for (const auto& [score, index] : m_pick) chosen.push_back(index);
-    if (chosen == m_itemLights) return;
-    m_itemLights = chosen;
+    // On the stack and compared in place: a draw whose lights are the last draw's sets nothing
+    // and allocates nothing.
+    int chosen[kMaxLights];
+    size_t count = 0;
+    for (const auto& [score, index] : m_pick) chosen[count++] = index;
+    if (std::equal(chosen, chosen + count, m_itemLights.begin(), m_itemLights.end())) return;
+    m_itemLights.assign(chosen, chosen + count);
     Vec4 pos[kMaxLights], spot[kMaxLights];
     Vec3 color[kMaxLights];
-    for (size_t i = 0; i < chosen.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         pos[i] = l.pos[static_cast<size_t>(chosen[i])];
         color[i] = l.color[static_cast<size_t>(chosen[i])];
         spot[i] = l.spot[static_cast<size_t>(chosen[i])];
     }
-    const auto n = static_cast<GLsizei>(chosen.size());
+    const auto n = static_cast<GLsizei>(count);
     glUniform1i(m_lit.lightCount, n);
     if (n > 0) {
         glUniform4fv(m_lit.lightPos, n, &pos[0].x);

@@ -106,10 +106,16 @@ Vec2 Measure(const std::string& text, float size, bool bold) {
     return {width, static_cast<float>(LineHeight(size, bold) * static_cast<int>(lines.size()))};
 }
 
-const Texture* Line(const std::string& line, float size, bool bold) {
+const Texture* Line(std::string_view line, float size, bool bold) {
     if (line.empty()) return nullptr;
     const int px = PixelSize(size);
-    const std::string key = std::to_string(px) + (bold ? "b:" : ":") + line;
+    // The key is put together in storage kept between calls: a line already drawn costs no
+    // allocation.
+    static std::string key;
+    key.clear();
+    key += std::to_string(px);  // short: within the string's own buffer
+    key += bold ? "b:" : ":";
+    key += line;
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) {
         it->second.lastUsed = Time::frameCount();
@@ -117,7 +123,8 @@ const Texture* Line(const std::string& line, float size, bool bold) {
     }
     TTF_Font* f = Font(px, bold);
     if (!f) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+    const std::string text(line);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
     std::unique_ptr<Texture> t = backend::TextureFromSurface(s);
     SDL_FreeSurface(s);

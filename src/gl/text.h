@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/math.h"
 
@@ -15,7 +16,7 @@ namespace jl::text {
 Vec2 Measure(const std::string& text, float size, bool bold);
 int LineHeight(float size, bool bold);
 // Null for an empty line or without a font. Valid until EvictUnused drops it.
-const Texture* Line(const std::string& line, float size, bool bold);
+const Texture* Line(std::string_view line, float size, bool bold);
 // Forgets lines not drawn in the last frames (texts that change every frame would pile up).
 void EvictUnused();
 

@@ -1,5 +1,6 @@
 #include "gl/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -61,19 +62,19 @@ void UiRenderer::AddQuad(const QuadDraw& q) {
 }
 
 void UiRenderer::AddText(const TextDraw& t) {
-    std::vector<std::string> lines(1);
-    for (char c : t.text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else if (c != '\r')
-            lines.back() += c;
-    }
+    const std::string_view all = t.text;
+    const auto count = static_cast<float>(std::count(all.begin(), all.end(), '\n') + 1);
     const float lineH = static_cast<float>(text::LineHeight(t.size, t.bold));
-    const float total = lineH * static_cast<float>(lines.size());
+    const float total = lineH * count;
     const int a = static_cast<int>(t.align);
     const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float y = t.rect.y + (t.rect.h - total) * 0.5f * static_cast<float>(row);
-    for (const std::string& line : lines) {
+    for (size_t begin = 0; begin <= all.size();) {
+        size_t end = all.find('\n', begin);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        begin = end + 1;
         if (const Texture* tex = text::Line(line, t.size, t.bold)) {
             const auto w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
             const float x = t.rect.x + (t.rect.w - w) * 0.5f * static_cast<float>(column);
