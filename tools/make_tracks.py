@@ -67,6 +67,8 @@ def build(spec):
         write_json(os.path.join(scenes, feature + ".json"), {"objects": objects})
     includes = [f"scenes/tracks/{name}/world.json"] + SHARED + \
                [f"scenes/tracks/{name}/{f}.json" for f in FEATURES]
+    if spec.get("gate"):  # the gate to the town, written by tools/make_gates.py
+        includes.append(f"scenes/tracks/{name}/gate.json")
     write_json(os.path.join(ROOT, "scenes", name + ".json"), {"include": includes})
     print(f"{name} ({spec['title']}): {line.length:.0f} m, tightest bend {line.min_radius():.0f} m, "
           f"{len(gates) + 1} gates, {len(files['scenery'])} scenery objects")

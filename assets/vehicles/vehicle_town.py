@@ -1,7 +1,6 @@
 """The town's parts of the player vehicles, added by make_vehicles.py through extend(kind, root):
 the driver figure in the driver's seat, whose steering pose follows the steering input
-(DriverControllerScript), and the scene-change sensor (SpawnManager) that notes the gate the
-vehicle drives into on its way to the other free-drive scene.
+(DriverControllerScript). The scene-change sensor is vehicle_gates.py's.
 Coordinates are the car's own (x right, y up, z forward), the ground at y 0.
 """
 
@@ -30,4 +29,3 @@ def extend(kind, root):
         root["children"].append({"template": "world/driver", "name": "Sopir",
                                  "position": [round(x, 3), round(y - FACE + 0.04, 3),
                                               round(z - 0.06, 3)]})
-    root["components"].append({"type": "SpawnManager"})

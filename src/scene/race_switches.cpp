@@ -34,3 +34,10 @@ void FinishManager::Start() {
 
 void FinishManager::Reflect(jl::TypeBuilder<FinishManager>& b) {}
 JL_REGISTER(FinishManager)
+
+void FreeDriveOnly::Start() {
+    gameObject().SetActive(!IsRace());
+}
+
+void FreeDriveOnly::Reflect(jl::TypeBuilder<FreeDriveOnly>& b) {}
+JL_REGISTER(FreeDriveOnly)

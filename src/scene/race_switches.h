@@ -23,4 +23,12 @@ protected:
     void Start() override;
 };
 
+// On what only a free drive has (the gate to the town on a track): absent in a race.
+class FreeDriveOnly : public jl::Component {
+    JL_COMPONENT(FreeDriveOnly, jl::Component)
+
+protected:
+    void Start() override;
+};
+
 bool IsRace();  // "GameType" is "SinglePlayer"

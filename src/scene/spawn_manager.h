@@ -1,7 +1,7 @@
 // A sensor on the player's vehicle: notes the scene-change marker (tagged "SpawnPoint") the
 // vehicle drives into and lowers the marker out of reach. A marker that names an existing scene
 // is a gate: the drive goes on in that scene, the vehicle appearing at the gate there that
-// leads back (see SceneLoader).
+// leads back (see SceneLoader), in a free drive ("GameType" "FreePractice").
 #pragma once
 
 #include <string>
