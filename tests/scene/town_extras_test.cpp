@@ -1,0 +1,98 @@
+// The small life of the driving town, checked in the real scene: roadwork lamps blink, cones
+// leaning on their barriers stay put, the harbour sign's arrow has turned round, and traffic
+// cars wear more than one livery.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "drive_test_util.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/time.h"
+#include "world/props.h"
+
+using namespace drive_test;
+
+namespace {
+
+class TownExtras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGameState();
+        ASSERT_TRUE(run.LoadScene("Drive"));
+        run.Step(2);
+    }
+
+    jl::LogCapture log;
+    jl::HeadlessRunner run{1.0f / 60.0f};
+};
+
+TEST_F(TownExtras, RoadworkLampsBlinkOnTheirBarriers) {
+    for (const char* barrier : {"Roadwork barrier 0", "Roadwork barrier 1"}) {
+        auto* blinker = Find<Blinker>(barrier);
+        ASSERT_NE(blinker, nullptr) << barrier;
+        ASSERT_NE(blinker->flashing_Label, nullptr) << barrier;
+        EXPECT_EQ(blinker->flashing_Label->name(), "Lamp") << barrier;
+        std::set<bool> seen;
+        for (int i = 0; i < 80; ++i) {
+            run.Step();
+            seen.insert(blinker->flashing_Label->activeSelf());
+        }
+        EXPECT_EQ(seen.size(), 2u) << barrier << ": the lamp is both lit and dark within 1.3 s";
+    }
+}
+
+TEST_F(TownExtras, ConesLeaningOnABarrierStayWhereTheyStand) {
+    struct Case {
+        const char* cone;
+        const char* barrier;
+    };
+    for (const Case c : {Case{"Cone 0", "Roadwork barrier 0"}, Case{"Cone 1", "Roadwork barrier 0"}}) {
+        jl::GameObject* cone = Named(c.cone);
+        ASSERT_NE(cone, nullptr) << c.cone;
+        auto* ignore = cone->GetComponent<IgnoreCollisions>();
+        ASSERT_NE(ignore, nullptr) << c.cone;
+        ASSERT_EQ(ignore->ignoreCollisionWith.size(), 1u) << c.cone;
+        EXPECT_EQ(&ignore->ignoreCollisionWith[0]->gameObject(), Named(c.barrier)) << c.cone;
+    }
+    const jl::Vec3 start0 = Named("Cone 0")->transform().position();
+    const jl::Vec3 start1 = Named("Cone 1")->transform().position();
+    run.Step(120);
+    for (const auto& [name, start] : {std::pair{"Cone 0", start0}, std::pair{"Cone 1", start1}}) {
+        const jl::Transform& t = Named(name)->transform();
+        const jl::Vec3 moved = t.position() - start;
+        EXPECT_LT(std::hypot(moved.x, moved.z), 0.05f) << name << " was pushed off its barrier " << moved.x << "," << moved.y << "," << moved.z;
+        EXPECT_GT(jl::Dot(t.up(), jl::kUp), 0.99f) << name << " fell over";
+    }
+}
+
+TEST_F(TownExtras, TheHarbourArrowHasTurnedToPointWest) {
+    jl::GameObject* arrow = Named("Arrow");
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(arrow->GetComponent<Arrow>(), nullptr);
+    EXPECT_TRUE(arrow->activeInHierarchy());
+    // The arrow's shapes point along its own +X: west once it has turned round.
+    EXPECT_GT(jl::Dot(arrow->transform().right(), jl::Vec3(-1, 0, 0)), 0.99f);
+}
+
+TEST_F(TownExtras, TrafficCarsWearMoreThanOneLivery) {
+    run.Step(240);
+    std::set<std::string> liveries;
+    int cars = 0;
+    for (jl::GameObject* o : jl::World::Current().objects()) {
+        auto* ai = o->GetComponent<RandomTextureAI>();
+        if (!ai || !o->activeInHierarchy()) continue;
+        ++cars;
+        ASSERT_NE(ai->vehicleMaterial, nullptr) << o->name();
+        ASSERT_NE(ai->vehicleMaterial->mainTexture, nullptr) << o->name();
+        const std::string& path = ai->vehicleMaterial->mainTexture->path();
+        EXPECT_EQ(path.rfind("Livery/Livery-", 0), 0u) << o->name() << ": " << path;
+        liveries.insert(path);
+    }
+    EXPECT_GE(cars, 2) << "cars with liveries on the road";
+    EXPECT_GT(liveries.size(), 1u);
+}
+
+}  // namespace
