@@ -1,6 +1,6 @@
 // The small life of the driving town, checked in the real scene: roadwork lamps blink, cones
 // leaning on their barriers stay put, the harbour sign's arrow has turned round, and traffic
-// cars wear more than one livery.
+// cars wear more than one livery, strollers walk between idle poses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +8,12 @@
 #include <string>
 
 #include "drive_test_util.h"
+#include "platform/animation.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/time.h"
 #include "world/props.h"
+#include "world/walkers.h"
 
 using namespace drive_test;
 
@@ -93,6 +95,37 @@ TEST_F(TownExtras, TrafficCarsWearMoreThanOneLivery) {
     }
     EXPECT_GE(cars, 2) << "cars with liveries on the road";
     EXPECT_GT(liveries.size(), 1u);
+}
+
+TEST_F(TownExtras, StrollersWalkBetweenIdlePosesAndTheEndsAreTriggers) {
+    for (const char* trigger : {"Idle pose trigger 0", "Idle pose trigger 1"}) {
+        jl::GameObject* o = Named(trigger);
+        ASSERT_NE(o, nullptr) << trigger;
+        ASSERT_NE(o->GetComponent<ChangeAnimation_Trigger>(), nullptr) << trigger;
+        EXPECT_TRUE(o->GetComponent<jl::Collider>()->isTrigger) << trigger;
+    }
+    std::vector<CharacterActions*> walkers;
+    for (const char* name : {"Stroller0", "Stroller1"}) {
+        walkers.push_back(Find<CharacterActions>(name));
+        ASSERT_NE(walkers.back(), nullptr) << name;
+        ASSERT_TRUE(walkers.back()->gameObject().activeInHierarchy()) << name;
+    }
+    std::vector<std::set<std::string>> played(walkers.size());
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        run.Step();
+        for (size_t i = 0; i < walkers.size(); ++i)
+            for (jl::AnimationClip* clip : walkers[i]->animationComponent->clips)
+                if (walkers[i]->animationComponent->IsPlaying(clip->name)) played[i].insert(clip->name);
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        const CharacterActions& w = *walkers[i];
+        EXPECT_TRUE(played[i].count(w.moveAnimation->name)) << "walker " << i << " never walked";
+        int idles = 0;
+        for (const jl::AnimationClip* clip : w.idleVariations) idles += played[i].count(clip->name);
+        EXPECT_GE(idles, 1) << "walker " << i << " never stood at an end";
+        const float z = w.transform().position().z;
+        EXPECT_TRUE(z > 145.0f && z < 171.0f) << "walker " << i << " left the stroll at z " << z;
+    }
 }
 
 }  // namespace

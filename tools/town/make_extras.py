@@ -60,11 +60,33 @@ def harbour_sign(z):
                              box("Board", [0, 0, 0], [1.3, 0.6, 0.05], "world/mat/sign_blue"), arrow]}]}
 
 
+STROLL_X = SIDEWALK_X + 1.0  # the kerb side, clear of the roadworks and the cones
+STROLL_ENDS = (146.0, 170.0)  # short of the stop's kerb at z 178
+
+
+def stroll():
+    """Two people strolling to and fro on the sidewalk; at each end a trigger hands them another
+    idle pose to stand in for a few seconds."""
+    path = {"id": "strollPath", "name": "Stroll", "components": [{"type": "WaypointsHolder"}],
+            "children": [{"name": f"wp{i}", "position": [STROLL_X, KERB_Y, z],
+                          "components": [{"type": "Waypoint", "delay": 4}]}
+                         for i, z in enumerate(STROLL_ENDS)]}
+    people = [{"template": "world/stroller", "name": f"Stroller{i}", "position": [STROLL_X, KERB_Y, z],
+               "override": {"WaypointMover": {"waypointsHolder": "#strollPath", "loopingType": "PingPong",
+                                              "direction": d, "movementSpeed": v}}}
+              for i, (z, d, v) in enumerate([(150.0, 1, 1.2), (165.0, -1, 1.05)])]
+    triggers = [{"name": f"Idle pose trigger {i}", "position": [STROLL_X, KERB_Y + 1.0, z],
+                 "components": [{"type": "BoxCollider", "size": [1.6, 2.0, 1.0], "isTrigger": True},
+                                {"type": "ChangeAnimation_Trigger", "animationToChange": "Idle"}]}
+                for i, z in enumerate(STROLL_ENDS)]
+    return [path] + people + triggers
+
+
 def main():
     objects = [barrier(0, 141.0), barrier(1, 143.2),
                cone(0, [SIDEWALK_X - 0.4, KERB_Y, 140.0], "roadwork0"),
                cone(1, [SIDEWALK_X - 0.8, KERB_Y, 141.5], "roadwork0"),
-               harbour_sign(152.0)]
+               harbour_sign(152.0)] + stroll()
     with open("assets/scenes/drive/extras.json", "w") as f:
         json.dump({"objects": [{"name": "Town extras", "children": objects}]}, f, indent=1)
         f.write("\n")
