@@ -28,7 +28,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAT = "vehicles/materials/"
-EXTENSIONS = ["vehicle_models", "vehicle_jobs", "vehicle_strobe", "vehicle_gates"]  # module names beside this file
+EXTENSIONS = ["vehicle_models", "vehicle_jobs", "vehicle_strobe", "vehicle_gates", "vehicle_town"]  # module names beside this file
 
 
 def box(name, size, pos, mat, rot=None, oid=None, active=True):

@@ -97,6 +97,17 @@ TEST_F(TownExtras, TrafficCarsWearMoreThanOneLivery) {
     EXPECT_GT(liveries.size(), 1u);
 }
 
+TEST_F(TownExtras, TheDriverFigureSitsInThePlayersCabAndSteersWithTheAxis) {
+    jl::GameObject* driver = Named("Sopir");
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(driver->activeInHierarchy());
+    auto* script = driver->GetComponent<DriverControllerScript>();
+    ASSERT_NE(script, nullptr);
+    ASSERT_NE(script->animator, nullptr);
+    run.Step();
+    EXPECT_FLOAT_EQ(script->animator->GetFloat("Steer"), 0.5f) << "straight ahead with no input";
+}
+
 TEST_F(TownExtras, StrollersWalkBetweenIdlePosesAndTheEndsAreTriggers) {
     for (const char* trigger : {"Idle pose trigger 0", "Idle pose trigger 1"}) {
         jl::GameObject* o = Named(trigger);
