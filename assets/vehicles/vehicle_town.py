@@ -1,6 +1,7 @@
 """The town's parts of the player vehicles, added by make_vehicles.py through extend(kind, root):
 the driver figure in the driver's seat, whose steering pose follows the steering input
-(DriverControllerScript). The scene-change sensor is vehicle_gates.py's.
+(DriverControllerScript), and the exhaust's puffs of smoke (ExhaustPuffs, from the scene's "Puff"
+pool). The scene-change sensor is vehicle_gates.py's.
 Coordinates are the car's own (x right, y up, z forward), the ground at y 0.
 """
 
@@ -29,3 +30,9 @@ def extend(kind, root):
         root["children"].append({"template": "world/driver", "name": "Sopir",
                                  "position": [round(x, 3), round(y - FACE + 0.04, 3),
                                               round(z - 0.06, 3)]})
+
+    size, center = kind["collider"]
+    rear = center[2] - size[2] / 2
+    # the tail pipe under the rear bumper, driver's side; the puffs leave it backwards
+    root["children"].append({"name": "Exhaust", "position": [round(-size[0] * 0.3, 3), 0.3, round(rear - 0.05, 3)],
+                             "rotation": [0, 180, 0], "components": [{"type": "ExhaustPuffs"}]})

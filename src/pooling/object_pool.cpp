@@ -176,6 +176,14 @@ jl::GameObject* RecyclerManager::Spawn(std::string_view Label, jl::Vec3 Position
     return registry ? registry->GetPrefab(Label, Position, Rotation) : nullptr;
 }
 
+bool RecyclerManager::HasPool(std::string_view Label) {
+    const std::string key = Lowered(Label);
+    for (const RecyclerManager* r : s_live)
+        if (!r->destroyed() && r->gameObject().activeInHierarchy() && r->NameToPoolId.count(key))
+            return true;
+    return false;
+}
+
 jl::GameObject* RecyclerManager::GetPrefab(std::string_view PoolLabel, jl::Vec3 Position,
                                            jl::Quat Rotation) {
     const int id = LabetoPoolid(Lowered(PoolLabel));

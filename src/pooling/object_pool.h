@@ -81,6 +81,8 @@ class RecyclerManager : public jl::Component {
     static RecyclerManager* Instance();
     static jl::GameObject* Spawn(std::string_view Label, jl::Vec3 Position, jl::Quat Rotation);
     static RecycleBin* GetRecycleBin(const jl::GameObject* obj);
+    // Whether a live registry of the scene has a pool with the label; quiet, unlike Spawn.
+    static bool HasPool(std::string_view Label);
 
     jl::GameObject* GetPrefab(std::string_view PoolLabel, jl::Vec3 Position, jl::Quat Rotation);
     int LabetoPoolid(std::string_view label);

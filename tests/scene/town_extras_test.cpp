@@ -1,8 +1,10 @@
 // The small life of the driving town, checked in the real scene: roadwork lamps blink, cones
 // leaning on their barriers stay put, the harbour sign's arrow has turned round, and traffic
-// cars wear more than one livery, strollers walk between idle poses.
+// cars wear more than one livery, exhaust puffs are lent by their pool, strollers walk between
+// idle poses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -12,6 +14,9 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/time.h"
+#include "platform/particles.h"
+#include "pooling/object_pool.h"
+#include "world/exhaust_puffs.h"
 #include "world/props.h"
 #include "world/walkers.h"
 
@@ -106,6 +111,33 @@ TEST_F(TownExtras, TheDriverFigureSitsInThePlayersCabAndSteersWithTheAxis) {
     ASSERT_NE(script->animator, nullptr);
     run.Step();
     EXPECT_FLOAT_EQ(script->animator->GetFloat("Steer"), 0.5f) << "straight ahead with no input";
+}
+
+TEST_F(TownExtras, ExhaustPuffsComeFromTheirPoolAndGoBack) {
+    auto* puffs = Find<ExhaustPuffs>("Exhaust");
+    ASSERT_NE(puffs, nullptr);
+    EXPECT_TRUE(puffs->isActiveAndEnabled());
+    KORA::RecyclerManager* registry = KORA::RecyclerManager::Instance();
+    ASSERT_NE(registry, nullptr);
+    const int id = registry->LabetoPoolid("Puff");
+    ASSERT_GE(id, 0);
+    const KORA::RecycleBin& pool = registry->Pools[id];
+    int mostOut = 0;
+    for (int frame = 0; frame < 60 * 10; ++frame) {
+        run.Step();
+        int smoking = 0;
+        for (jl::ParticleSystem* ps : jl::ParticleSystem::all())
+            if (ps->gameObject().name().rfind("Puff", 0) == 0 && ps->particleCount() > 0) ++smoking;
+        mostOut = std::max(mostOut, pool.ObjectCount() - pool.IdleCount());
+        if (frame == 60) {
+            EXPECT_GE(smoking, 2) << "puffs in the air after a second";
+        }
+    }
+    // one every 0.3 s, each back after 1.3 s: about five out at once, the pool never grows past
+    // what it made at start
+    EXPECT_GE(mostOut, 3);
+    EXPECT_LE(mostOut, 6);
+    EXPECT_LE(pool.ObjectCount(), 8);
 }
 
 TEST_F(TownExtras, StrollersWalkBetweenIdlePosesAndTheEndsAreTriggers) {
