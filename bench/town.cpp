@@ -57,6 +57,9 @@ void Town(benchmark::State& state) {
     }
     state.SetLabel(std::string(kLevels[level]) + (batched ? "" : ", nothing merged"));
     state.counters["draw_calls"] = drawn.drawCalls;
+    state.counters["calls_shadow"] = drawn.shadowDrawCalls;
+    state.counters["calls_main"] = drawn.mainDrawCalls;
+    state.counters["calls_cameras"] = drawn.cameraDrawCalls;
     state.counters["triangles"] = static_cast<double>(drawn.triangles);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

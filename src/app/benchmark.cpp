@@ -21,6 +21,10 @@ void BenchmarkFigures::AddFrame(float ms, uint64_t allocations) {
     m_drawCalls += drawn.drawCalls;
     m_triangles += drawn.triangles;
     m_maxDrawCalls = std::max(m_maxDrawCalls, drawn.drawCalls);
+    const int passes[4] = {drawn.shadowDrawCalls, drawn.mainDrawCalls, drawn.cameraDrawCalls,
+                           drawn.uiDrawCalls};
+    for (int i = 0; i < 4; ++i) m_passCalls[i] += passes[i];
+    m_maxMainCalls = std::max(m_maxMainCalls, drawn.mainDrawCalls);
 }
 
 void BenchmarkFigures::Print(std::ostream& out, const std::string& setup) const {
@@ -36,6 +40,13 @@ void BenchmarkFigures::Print(std::ostream& out, const std::string& setup) const 
         out << "| allocations per frame P50 / max | not counted in this build |\n";
     out << fmt::format("| draw calls per frame mean / max | {:.0f} / {} |\n",
                        static_cast<double>(m_drawCalls) / frames, m_maxDrawCalls);
+    out << fmt::format("| draw calls in view (main camera) mean / max | {:.0f} / {} |\n",
+                       static_cast<double>(m_passCalls[1]) / frames, m_maxMainCalls);
+    out << fmt::format(
+        "| draw calls mean: shadow / main / mirror and minimap / interface | {:.0f} / {:.0f} / "
+        "{:.0f} / {:.0f} |\n",
+        static_cast<double>(m_passCalls[0]) / frames, static_cast<double>(m_passCalls[1]) / frames,
+        static_cast<double>(m_passCalls[2]) / frames, static_cast<double>(m_passCalls[3]) / frames);
     out << fmt::format("| triangles per frame mean | {:.0f} |\n",
                        static_cast<double>(m_triangles) / frames);
     const auto totals = profile::Totals();

@@ -29,6 +29,9 @@ private:
     AllocationHistogram m_allocations;
     int64_t m_drawCalls = 0, m_triangles = 0;
     int m_maxDrawCalls = 0;
+    // Summed per pass: shadow map, main camera, other cameras, interface.
+    int64_t m_passCalls[4] = {};
+    int m_maxMainCalls = 0;
 };
 
 }  // namespace jl

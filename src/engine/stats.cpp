@@ -111,6 +111,10 @@ void PrintStats(std::ostream& out, const FrameTimeHistogram& ms,
     }
     const RenderStats drawn = LastRenderStats();
     out << "draw_calls " << drawn.drawCalls << "\n";
+    out << "draw_calls_shadow " << drawn.shadowDrawCalls << "\n";
+    out << "draw_calls_main " << drawn.mainDrawCalls << "\n";
+    out << "draw_calls_cameras " << drawn.cameraDrawCalls << "\n";
+    out << "draw_calls_ui " << drawn.uiDrawCalls << "\n";
     out << "triangles " << drawn.triangles << "\n";
     std::map<std::string, int> tags;
     std::map<std::string, int> types;

@@ -83,6 +83,10 @@ void RunCameras(int frame, const std::function<void(CameraPass&)>& draw, bool ev
 // itself when it has not been done since the last frame's cameras ran).
 void RefreshRenderers(bool everything = true);
 
+// A camera drawing into a texture the interface shows small (a mirror, a map) leaves out what
+// would cover fewer of its texels than this: too little to tell apart there, a draw call each.
+constexpr float kPictureMinPixels = 6;
+
 // Renderers that cast shadows into a box seen from the sun, into out (cleared first).
 void CollectCasters(const Frustum& f, std::vector<DrawItem>& out);
 

@@ -33,6 +33,7 @@ struct View {
     Vec3 position{0};
     float pixels = 0;  // a metre covers: at one metre's distance, or anywhere for a map
     bool ortho = false;
+    bool picture = false;  // drawn into a texture the interface shows (mirror, minimap)
 };
 
 struct Index {
@@ -162,8 +163,9 @@ float PixelsPerMetre(const Camera& cam) {
 bool Seen(const View& v, const QualityPreset& q, Vec3 centre, float radius, float& distance) {
     if (!v.frustum.Intersects(centre, radius)) return false;
     distance = Distance(centre, v.position);
-    if (v.ortho) return 2 * radius * v.pixels >= q.minPixels;
-    return !(distance > radius && 2 * radius * v.pixels < q.minPixels * distance);
+    const float least = v.picture ? std::max(q.minPixels, kPictureMinPixels) : q.minPixels;
+    if (v.ortho) return 2 * radius * v.pixels >= least;
+    return !(distance > radius && 2 * radius * v.pixels < least * distance);
 }
 
 bool DrawnBy(const Renderer& r, int cullingMask) {
@@ -358,7 +360,7 @@ void RunCameras(int frame, const std::function<void(CameraPass&)>& draw, bool ev
         pass.opaque.clear();
         pass.transparent.clear();
         const View v{Frustum(pass.projection * pass.view), cam->cullingMask, pass.position,
-                     PixelsPerMetre(*cam), cam->orthographic};
+                     PixelsPerMetre(*cam), cam->orthographic, cam->targetTexture != nullptr};
         index.views.push_back(v);
         {
             const profile::Scope zone(profile::Zone::Culling);

@@ -141,6 +141,7 @@ public:
                 break;
             case Phase::RenderUI:
                 m_ui.Draw(Draw2D::queued(), Screen::width(), Screen::height());
+                backend::LastStats().uiDrawCalls = m_ui.drawCalls();
                 text::EvictUnused();
                 break;
             case Phase::EndOfFrame:

@@ -141,6 +141,7 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::Count(GLsizei indices, GLsizei instances) {
     ++m_stats.drawCalls;
+    ++*m_passCalls;
     m_stats.triangles += static_cast<int64_t>(indices / 3) * instances;
 }
 
@@ -307,6 +308,7 @@ void SceneRenderer::ShadowPass() {
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(m_depth);
     SetMat4(m_depthViewProj, m_shadowViewProj);
+    m_passCalls = &m_stats.shadowDrawCalls;
     std::vector<backend::DrawItem>& casters = m_casters;
     backend::CollectCasters(backend::Frustum(m_shadowViewProj), casters);
     // The same mesh many times over (traffic, trees) is one call: depth needs no material.
@@ -444,6 +446,8 @@ void SceneRenderer::PickLights(Vec3 centre, float radius) {
 
 void SceneRenderer::Draw(backend::CameraPass& pass) {
     BindTarget(pass);
+    const bool inView = pass.camera == Camera::main() && !pass.camera->targetTexture;
+    m_passCalls = inView ? &m_stats.mainDrawCalls : &m_stats.cameraDrawCalls;
     Lights lights;
     if (Light* sun = FindSun()) {
         lights.sunDir = Normalized(sun->transform().forward());

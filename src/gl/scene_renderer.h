@@ -89,6 +89,7 @@ private:
     std::vector<backend::DrawItem> m_casters;    // the shadow pass's, kept for its capacity
     std::vector<backend::InstanceRun> m_runs;    // a pass's instance runs, likewise
     RenderStats m_stats;
+    int* m_passCalls = &m_stats.mainDrawCalls;  // the figure of the pass being drawn
     const Program* m_current = nullptr;
 };
 

@@ -88,6 +88,7 @@ void UiRenderer::AddText(const TextDraw& t) {
 }
 
 void UiRenderer::Draw(const std::vector<Draw2D::Item>& items, int w, int h) {
+    m_drawCalls = 0;
     if (!ok() || items.empty()) return;
     m_verts.clear();
     m_batches.clear();
@@ -132,6 +133,7 @@ void UiRenderer::Draw(const std::vector<Draw2D::Item>& items, int w, int h) {
         glUniform1i(m_origin, b.origin);
         glUniform1f(m_clockwise, b.clockwise ? 1.0f : 0.0f);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++m_drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

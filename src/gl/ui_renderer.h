@@ -17,6 +17,7 @@ public:
     ~UiRenderer();
     bool ok() const { return m_program != 0; }
     void Draw(const std::vector<Draw2D::Item>& items, int screenWidth, int screenHeight);
+    int drawCalls() const { return m_drawCalls; }  // of the last Draw
 
 private:
     struct Vert {
@@ -42,6 +43,7 @@ private:
     GLint m_screen = -1, m_color = -1, m_fill = -1, m_amount = -1, m_origin = -1, m_clockwise = -1;
     std::vector<Vert> m_verts;
     std::vector<Batch> m_batches;
+    int m_drawCalls = 0;
 };
 
 }  // namespace jl::gl

@@ -393,8 +393,12 @@ void CaptureScreenshotTextureLater(std::function<void(std::unique_ptr<Texture>)>
 // What the 3D renderer drew in the last frame, shadows, sky and halos included (zero without a
 // window).
 struct RenderStats {
-    int drawCalls = 0;
+    int drawCalls = 0;  // of every pass below but the interface
     int64_t triangles = 0;
+    int shadowDrawCalls = 0;  // the sun's shadow map
+    int mainDrawCalls = 0;    // the main camera's picture on the screen: what is in view
+    int cameraDrawCalls = 0;  // the other cameras (mirror, minimap)
+    int uiDrawCalls = 0;      // the interface drawn over it all
 };
 RenderStats LastRenderStats();
 
