@@ -85,9 +85,9 @@ def town_gate():
 
 
 def track_gate():
-    spec = next(t for t in TRACKS if t["name"] == "Track2")
-    line = spec["line"]()
-    course = Course(spec, line)
+    layout = next(t for t in TRACKS if t["name"] == "Track2")
+    line = layout["line"]()
+    course = Course(layout, line)
     p = line.at(TRACK_S)
     yaw = math.degrees(p.h) % 360
     inner, outer = course.hw - 2.3, course.wall_right  # the strip the marker covers

@@ -37,58 +37,58 @@ def main():
     props.write_materials(ROOT)
     props.write_textures(ROOT)
     props.write_props(ROOT)
-    for spec in TRACKS:
-        build(spec)
+    for layout in TRACKS:
+        build(layout)
 
 
-def build(spec):
-    name = spec["name"]
-    line = spec["line"]()
-    course = Course(spec, line)
-    line.bank_pivot = course.wall_left if spec.get("bank_inside", "left") == "left" else course.wall_right
-    rng = random.Random(spec["seed"])
+def build(layout):
+    name = layout["name"]
+    line = layout["line"]()
+    course = Course(layout, line)
+    line.bank_pivot = course.wall_left if layout.get("bank_inside", "left") == "left" else course.wall_right
+    rng = random.Random(layout["seed"])
     meshes = os.path.join(ROOT, "tracks", name)
     scenes = os.path.join(ROOT, "scenes", "tracks", name)
-    ground = terrain_height(course) if spec.get("terrain") else None
+    ground = terrain_height(course) if layout.get("terrain") else None
 
     files = {
         "world": world_objects(course, ground, meshes),
         "road": road_objects(course, meshes),
-        "scenery": spec["scenery"](course, rng, ground) if ground else spec["scenery"](course, rng),
+        "scenery": layout["scenery"](course, rng, ground) if ground else layout["scenery"](course, rng),
         "gantry": gantry_objects(course),
     }
-    gates = course.gate_positions(spec["gates"])
+    gates = course.gate_positions(layout["gates"])
     files["checkpoints"] = checkpoint_objects(course, gates)
     files["path"] = path_objects(course, gates)
-    files["race"] = race_objects(spec)
+    files["race"] = race_objects(layout)
     files["map"] = map_objects(course, name)
     course.draw_map(os.path.join(meshes, "map.png"))
     for feature, objects in files.items():
         write_json(os.path.join(scenes, feature + ".json"), {"objects": objects})
     includes = [f"scenes/tracks/{name}/world.json"] + SHARED + \
                [f"scenes/tracks/{name}/{f}.json" for f in FEATURES]
-    if spec.get("gate"):  # the gate to the town, written by tools/make_gates.py
+    if layout.get("gate"):  # the gate to the town, written by tools/make_gates.py
         includes.append(f"scenes/tracks/{name}/gate.json")
     write_json(os.path.join(ROOT, "scenes", name + ".json"), {"include": includes})
-    print(f"{name} ({spec['title']}): {line.length:.0f} m, tightest bend {line.min_radius():.0f} m, "
+    print(f"{name} ({layout['title']}): {line.length:.0f} m, tightest bend {line.min_radius():.0f} m, "
           f"{len(gates) + 1} gates, {len(files['scenery'])} scenery objects")
 
 
 # --- world ------------------------------------------------------------------------------------
 def world_objects(course, ground, meshes):
-    spec = course.spec
+    layout = course.layout
     out = [{"name": "Defaults", "components": [{"type": "DefaultGameType", "gameType": "SinglePlayer"}]},
            {"name": "Sun", "rotation": [48, -35, 0],
             "components": [{"type": "Light", "lightType": "Directional", "intensity": 1.1,
                             "color": [1, 0.96, 0.9, 1]}]},
-           {"name": "DayNight", "components": [{"type": "DayNight", "startHour": spec["hour"],
-                                                "cloudCover": spec["clouds"]}]}]
+           {"name": "DayNight", "components": [{"type": "DayNight", "startHour": layout["hour"],
+                                                "cloudCover": layout["clouds"]}]}]
     if ground:
         terrain_mesh(course, ground).write(os.path.join(meshes, "terrain.mesh.json"))
-        t = mesh_object("Terrain", f"tracks/{spec['name']}/terrain", "terrain", collider=True)
+        t = mesh_object("Terrain", f"tracks/{layout['name']}/terrain", "terrain", collider=True)
         out.append(t)
         out.append(box("Plain", (0, -2.5, 0), (2400, 1, 2400), "grass", collider=True))
-    elif spec.get("sea"):
+    elif layout.get("sea"):
         edge = coast_edge(course)
         out += [box("Ground", (0, -0.5, edge + 700), (2400, 1, 1400), "grass", collider=True),
                 box("Beach", (0, -0.56, edge - 30), (2400, 1, 60), "sand", collider=True),
@@ -163,13 +163,13 @@ def terrain_mesh(course, height, cell=8.0):
 
 # --- road -------------------------------------------------------------------------------------
 def road_objects(course, meshes):
-    spec = course.spec
-    name = spec["name"]
+    layout = course.layout
+    name = layout["name"]
     parts = {"road": (course.road_mesh(), "asphalt"), "paint": (course.paint_mesh(), "painted"),
              "walls": (course.wall_mesh(), "painted")}
-    if spec.get("kerbs"):
+    if layout.get("kerbs"):
         parts["kerbs"] = (course.kerb_mesh(), "painted")
-    open_below = bridge_opening(course) if spec.get("bridge") else None
+    open_below = bridge_opening(course) if layout.get("bridge") else None
     skirts = course.skirt_mesh(open_below=open_below)
     if not skirts.empty():
         parts["skirts"] = (skirts, "painted")
@@ -182,7 +182,7 @@ def road_objects(course, meshes):
     out.append(mesh_object("Surface", f"tracks/{name}/surface", None, collider=True, render=False))
     course.barrier_mesh().write(os.path.join(meshes, "barrier.mesh.json"))
     out.append(mesh_object("Barrier", f"tracks/{name}/barrier", None, collider=True, render=False))
-    if spec.get("bridge"):
+    if layout.get("bridge"):
         out += bridge_piers(course)
     return out
 
@@ -290,10 +290,10 @@ def path_objects(course, gates):
             {"id": "camCinematicParent", "name": "CinematicParent", "children": course.camera_points()}]
 
 
-def race_objects(spec):
+def race_objects(layout):
     return [{"id": "RaceManager", "name": "RaceManager", "active": False,
-             "components": [{"type": "RaceController", "laps": spec["laps"],
-                             "opponentSkill": spec["skill"], "passOffset": spec["pass_offset"],
+             "components": [{"type": "RaceController", "laps": layout["laps"],
+                             "opponentSkill": layout["skill"], "passOffset": layout["pass_offset"],
                              "finishLine": "#finishLine", "checkpoints": "#checkpoints"}]}]
 
 

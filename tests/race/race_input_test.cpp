@@ -20,7 +20,7 @@ std::string Nodes(std::initializer_list<jl::Vec3> points) {
 
 struct BadCase {
     const char* name;
-    CourseSpec spec;
+    CourseSetup setup;
     const char* logged;  // part of the one error line
     bool races;          // the race still runs
     bool opponent;       // and has an opponent
@@ -42,7 +42,7 @@ class RaceBadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(RaceBadInput, LogsOnceAndTheDriveGoesOn) {
     const BadCase& c = GetParam();
     jl::LogCapture log;
-    RaceCourse course(c.spec);
+    RaceCourse course(c.setup);
     course.run.Step(2);
     EXPECT_EQ(log.Count(c.logged), 1) << c.name;
     ASSERT_NE(course.race, nullptr);

@@ -64,7 +64,7 @@ inline std::string PathNodes() {
 }
 
 // What a test's course is made of; the defaults make the stadium race.
-struct CourseSpec {
+struct CourseSetup {
     int laps = 3;
     std::string gameType = "SinglePlayer";
     std::string nodes = PathNodes();
@@ -74,7 +74,7 @@ struct CourseSpec {
     int carId = 0;
 };
 
-inline std::string CourseObjects(const CourseSpec& c) {
+inline std::string CourseObjects(const CourseSetup& c) {
     auto field = [](const char* name, const std::string& ref) {
         return ref.empty() ? std::string() : fmt::format(R"("{}": "{}",)", name, ref);
     };
@@ -121,18 +121,18 @@ inline std::string CourseObjects(const CourseSpec& c) {
 // The race on the stadium with the real minibus, started and run to "GO".
 class RaceCourse {
 public:
-    explicit RaceCourse(const CourseSpec& spec = {}) : run(1.0f / 50) {
+    explicit RaceCourse(const CourseSetup& setup = {}) : run(1.0f / 50) {
         drive_test::ResetGameState();
         jl::Prefs::DeleteAll();
-        jl::Prefs::SetString("GameType", spec.gameType);
+        jl::Prefs::SetString("GameType", setup.gameType);
         jl::Prefs::SetString("Track", "Stadium");
-        jl::Prefs::SetInt("CarID", spec.carId);
+        jl::Prefs::SetInt("CarID", setup.carId);
         drive_test::Build(R"({ "id": "gm", "name": "GameController", "tag": "GameController",
-            "components": [ { "type": "GameManager", "Vehicle": )" + spec.vehicles + R"(,
+            "components": [ { "type": "GameManager", "Vehicle": )" + setup.vehicles + R"(,
               "Spawnpoint1": "#Spawnpoint1", "Spawnpoint2": "#Spawnpoint2",
               "pathContainer": "#pathContainer", "RaceManager": "#RaceManager",
               "RaceUI": "#RaceUI", )" +
-                          drive_test::HudFields() + R"( } ] },)" + CourseObjects(spec) +
+                          drive_test::HudFields() + R"( } ] },)" + CourseObjects(setup) +
                           drive_test::HudObjects());
         gm = drive_test::Find<GameManager>("GameController");
         run.Step(1);

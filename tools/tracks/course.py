@@ -26,11 +26,11 @@ def pos(p):
 
 
 class Course:
-    def __init__(self, spec, line):
-        self.spec = spec
+    def __init__(self, layout, line):
+        self.layout = layout
         self.line = line
-        self.hw = spec["width"] / 2
-        self.wall_left, self.wall_right = (self.hw + w for w in spec["wall_offset"])
+        self.hw = layout["width"] / 2
+        self.wall_left, self.wall_right = (self.hw + w for w in layout["wall_offset"])
         self.grid = Grid(line)
         self.sections = self.adaptive_sections()
 
@@ -96,16 +96,16 @@ class Course:
 
     def paint_mesh(self):
         m = Mesh(colors=True)
-        spec = self.spec
-        verge = spec["verge_colour"]
+        layout = self.layout
+        verge = layout["verge_colour"]
         for side in (-1, 1):
             lo, hi = self.lat_range(side)
             self.band(m, lo, hi, LIFT_ROAD - 0.004, verge)
-        edge = spec.get("edge_line", WHITE)
+        edge = layout.get("edge_line", WHITE)
         self.band(m, -self.hw + 0.25, -self.hw + 0.42, LIFT_PAINT, edge)
         self.band(m, self.hw - 0.42, self.hw - 0.25, LIFT_PAINT, edge)
-        if spec.get("centre_line"):
-            colour = spec["centre_line"]
+        if layout.get("centre_line"):
+            colour = layout["centre_line"]
             for s in frange(6, self.line.length - 6, 9.0):
                 self.band(m, -0.08, 0.08, LIFT_PAINT, colour, s, s + 4)
         self.chequered_line(m)
@@ -165,10 +165,10 @@ class Course:
 
     # --- walls ------------------------------------------------------------------------------
     def wall_mesh(self):
-        spec = self.spec
-        height, thick = spec["wall_height"], 0.4
+        layout = self.layout
+        height, thick = layout["wall_height"], 0.4
         m = Mesh(colors=True)
-        paint = spec["wall_paint"]
+        paint = layout["wall_paint"]
         for side in (-1, 1):
             lat = self.wall_lat(side)
             out = lat + side * thick
@@ -177,7 +177,7 @@ class Course:
                 face_colour, top_colour = paint(a.s)
                 ia, ib = self.line.point(a, lat), self.line.point(b, lat)
                 oa, ob = self.line.point(a, out), self.line.point(b, out)
-                sink = spec.get("wall_sink", 0.3)
+                sink = layout.get("wall_sink", 0.3)
 
                 def up(p, dy):
                     return (p[0], p[1] + dy, p[2])
@@ -195,7 +195,7 @@ class Course:
     def barrier_mesh(self, height=2.5):
         """An unseen fence on top of the walls: a car that rides up a wall meets it."""
         m = Mesh()
-        top = self.spec["wall_height"]
+        top = self.layout["wall_height"]
         for side in (-1, 1):
             lat = self.wall_lat(side)
             prev = None
@@ -216,7 +216,7 @@ class Course:
         (embankments), and a deck's underside where `open_below(sample)` says a road passes
         beneath."""
         m = Mesh(colors=True)
-        colour = self.spec.get("skirt_colour", (0.62, 0.6, 0.56, 1))
+        colour = self.layout.get("skirt_colour", (0.62, 0.6, 0.56, 1))
         for i in range(len(self.sections) - 1):
             a, b = self.sections[i], self.sections[i + 1]
             deck = open_below and (open_below(a) or open_below(b))
@@ -313,11 +313,11 @@ class Course:
 
         c = Canvas(size)
         pts = [px(p) for p in self.line.samples[::3]]
-        width = max(5.0, self.spec["width"] * scale * 1.6)
+        width = max(5.0, self.layout["width"] * scale * 1.6)
         c.stroke(pts, width + 5, (0.05, 0.07, 0.1, 0.95))
         c.stroke(pts, width, (0.82, 0.85, 0.88, 1))
         raised = [p for p in self.line.samples[::3] if p.y > 1.0]
-        if raised and self.spec.get("bridge"):
+        if raised and self.layout.get("bridge"):
             run = [px(p) for p in raised]
             c.stroke(run, width + 5, (0.05, 0.07, 0.1, 1), closed=False)
             c.stroke(run, width, (0.95, 0.95, 0.97, 1), closed=False)

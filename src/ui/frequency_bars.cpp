@@ -1,4 +1,4 @@
-#include "platform/spectrum.h"
+#include "platform/frequency_bars.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The spectrum display over the real mixer (SDL's dummy driver): a tone lifts the bar of its
 // band, the bars fall back at their rate when the music stops, and each bar is one quad.
-#include "platform/spectrum.h"
+#include "platform/frequency_bars.h"
 
 #include <gtest/gtest.h>
 
