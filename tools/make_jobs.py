@@ -20,12 +20,11 @@ import copy
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 sys.path.insert(0, os.path.join(ROOT, "vehicles"))
+import make_vehicles  # noqa: E402  (its PNG writer, shared)
 from make_vehicles import dump  # noqa: E402  (the templates' JSON layout, shared)
 JOBS = os.path.join(ROOT, "jobs")
 M = "jobs/mat/"
@@ -44,20 +43,9 @@ def write_json(rel, value):
 
 
 def write_png(rel, width, height, pixel):
-    rows = b"".join(b"\x00" + bytes(v for x in range(width) for v in pixel(x, y))
-                    for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(rows, 9)))
-        f.write(chunk(b"IEND", b""))
+    make_vehicles.write_png(path, width, height, pixel)
 
 
 # --- geometry ---------------------------------------------------------------------------------
@@ -907,12 +895,11 @@ def job_button(oid, label, y, operation):
 
 
 def hud():
-    """The job buttons, on a canvas of their own under the driving HUD (so the scene's fades
-    cover them); the scene loop shows each while its job is in reach."""
+    """The job buttons, inside the driving HUD's canvas (one draw order and layout with the other
+    controls; the scene's fades cover them); the scene loop shows each while its job is in reach."""
     write_json("scenes/drive/hud_jobs.json", {"objects": [{
         "name": "JobButtons",
-        "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
-                        "matchWidthOrHeight": 0.5, "sortingOrder": -1}],
+        "parent": "#PanelKontrol",
         "children": [job_button("ButtonBukaPintu", "Take passengers", 110, "AngkutPenumpang"),
                      job_button("ButtonPickup", "Load cargo", 20, "PickupBarang"),
                      job_button("ButtonPintuKapal", "Open ferry door", -70, "TombolPintuKapal"),
