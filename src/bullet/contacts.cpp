@@ -213,17 +213,17 @@ bool PhysicsWorld::ShouldPair(const ObjectRec& a, const ObjectRec& b) const {
     const int lb = b.body ? b.body->layer : b.collider->key.layer;
     if (!LayersCollide(la, lb)) return false;
     if (m_ignored.empty()) return true;
-    auto ids = [](const ObjectRec& r) {
-        std::vector<int> out;
-        if (r.collider) out.push_back(r.collider->self->GetInstanceID());
+    // Runs for every overlap of a moving proxy each step, so it must not allocate.
+    const auto anyId = [](const ObjectRec& r, auto&& test) {
+        if (r.collider && test(r.collider->self->GetInstanceID())) return true;
         if (r.body)
-            for (const Collider::Impl* c : r.body->solids) out.push_back(c->self->GetInstanceID());
-        return out;
+            for (const Collider::Impl* c : r.body->solids)
+                if (test(c->self->GetInstanceID())) return true;
+        return false;
     };
-    for (int x : ids(a))
-        for (int y : ids(b))
-            if (m_ignored.count(std::minmax(x, y))) return false;
-    return true;
+    return !anyId(a, [&](int x) {
+        return anyId(b, [&](int y) { return m_ignored.count(std::minmax(x, y)) != 0; });
+    });
 }
 
 }  // namespace jl

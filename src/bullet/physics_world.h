@@ -206,7 +206,7 @@ public:
                            btCollisionWorld::RayResultCallback& cb) const;
     bool SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter& filter,
                     RaycastHit& hit) const;
-    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask) const;
+    void OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out) const;
 
     btDiscreteDynamicsWorld& world() { return *m_world; }
     static void FillHit(Collider* c, Vec3 point, Vec3 normal, float distance, RaycastHit& hit);

@@ -140,8 +140,9 @@ public:
 
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapCallback(const btCollisionObject& probe, const PhysicsWorld::CastFilter& f)
-        : m_probe(probe), rules{f} {}
+    OverlapCallback(const btCollisionObject& probe, const PhysicsWorld::CastFilter& f,
+                    std::vector<Collider*>& out)
+        : hits(out), m_probe(probe), rules{f} {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return rules.Object(proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -152,7 +153,7 @@ public:
         if (Collider* c = rules.Accept(other, first ? i0 : i1)) hits.push_back(c);
         return 0;
     }
-    std::vector<Collider*> hits;
+    std::vector<Collider*>& hits;
 
 private:
     const btCollisionObject& m_probe;
@@ -258,18 +259,18 @@ bool PhysicsWorld::SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter
     return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask) const {
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask,
+                                 std::vector<Collider*>& out) const {
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), ToBt(center)));
     const CastFilter filter{layerMask, true, nullptr};
-    OverlapCallback cb(probe, filter);
+    OverlapCallback cb(probe, filter, out);
     m_world->contactTest(&probe, cb);
-    std::sort(cb.hits.begin(), cb.hits.end(),
+    std::sort(out.begin(), out.end(),
               [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    cb.hits.erase(std::unique(cb.hits.begin(), cb.hits.end()), cb.hits.end());
-    return cb.hits;
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 // --- Physics ---
@@ -325,9 +326,16 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int layerMask) {
-    if (!IsFinite(center) || !IsFinite(radius)) return {};
-    PhysicsWorld* w = Synced();
-    return w ? w->OverlapSphere(center, radius, layerMask) : std::vector<Collider*>{};
+    std::vector<Collider*> out;
+    OverlapSphere(center, radius, out, layerMask);
+    return out;
+}
+
+void Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& results,
+                            int layerMask) {
+    results.clear();
+    if (!IsFinite(center) || !IsFinite(radius)) return;
+    if (PhysicsWorld* w = Synced()) w->OverlapSphere(center, radius, layerMask, results);
 }
 
 void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {

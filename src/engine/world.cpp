@@ -224,14 +224,20 @@ void World::DestroyNow(GameObject& o) {
 }
 
 void World::SweepDestroyed() {
-    if (m_destroyQueue.empty() && m_destroyComponents.empty()) return;
-    std::vector<Component*> doomedComponents;
+    // A sweep started from a destroyed object's callback is left to the running one, whose
+    // loop takes what is marked meanwhile (and whose lists it would otherwise clear).
+    if (m_sweeping || (m_destroyQueue.empty() && m_destroyComponents.empty())) return;
+    m_sweeping = true;
+    std::vector<Component*>& doomedComponents = m_doomedComponents;
+    doomedComponents.clear();
     // Callbacks of the destroyed may destroy more; run until nothing new is marked.
     while (!m_destroyQueue.empty() || !m_destroyComponents.empty()) {
-        std::vector<GameObject*> objects;
+        std::vector<GameObject*>& objects = m_sweptObjects;
+        objects.clear();
         objects.swap(m_destroyQueue);
         for (GameObject* o : objects) DestroyNow(*o);
-        std::vector<Component*> comps;
+        std::vector<Component*>& comps = m_sweptComponents;
+        comps.clear();
         comps.swap(m_destroyComponents);
         for (Component* c : comps) {
             if (c->m_object->m_swept) continue;
@@ -271,6 +277,7 @@ void World::SweepDestroyed() {
     m_owned.erase(std::remove_if(m_owned.begin(), m_owned.end(),
                                  [](const auto& o) { return o->m_swept; }),
                   m_owned.end());
+    m_sweeping = false;
 }
 
 void World::RemoveFromLists() {

@@ -128,6 +128,10 @@ private:
     Callbacks m_update, m_fixed, m_late;
     std::vector<GameObject*> m_destroyQueue;
     std::vector<Component*> m_destroyComponents;
+    // SweepDestroyed's lists, swapped with the queues above so both keep their room.
+    std::vector<GameObject*> m_sweptObjects;
+    std::vector<Component*> m_sweptComponents, m_doomedComponents;
+    bool m_sweeping = false;
     std::vector<int> m_keepOnLoad;
     std::vector<RoutineRec> m_routines;
     std::vector<InvokeRec> m_invokes;

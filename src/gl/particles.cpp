@@ -67,36 +67,52 @@ const std::vector<ParticleSystem*>& ParticleSystem::all() {
     return Systems();
 }
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) const {
-    if (!withChildren) return {const_cast<ParticleSystem*>(this)};
-    std::vector<ParticleSystem*> f = gameObject().GetComponentsInChildren<ParticleSystem>(true);
-    if (std::find(f.begin(), f.end(), this) == f.end())
-        f.insert(f.begin(), const_cast<ParticleSystem*>(this));
-    return f;
+namespace {
+
+// Every particle system of `o` and below it, inactive ones too, parents first. It builds no list:
+// a pooled puff plays and stops each time it is reused.
+template <class F>
+void EachSystem(const GameObject& o, F& f) {
+    for (const auto& c : o.components())
+        if (!c->destroyed())
+            if (ParticleSystem* p = ComponentCast<ParticleSystem>(c.get())) f(*p);
+    const Transform& t = o.transform();
+    for (int i = 0; i < t.childCount(); ++i) EachSystem(t.GetChild(i)->gameObject(), f);
+}
+
+}  // namespace
+
+template <class F>
+void ParticleSystem::ForFamily(bool withChildren, F&& f) const {
+    ParticleSystem& self = const_cast<ParticleSystem&>(*this);
+    if (!withChildren || destroyed()) f(self);  // a destroyed system is not in its object's list
+    if (withChildren) EachSystem(gameObject(), f);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) {
-        if (p->m_playing) continue;
-        p->m_playing = true;
-        p->m_cycleTime = 0;
-        p->m_emitDebt = 0;
-        p->Emit(p->burstCount);
-    }
+    ForFamily(withChildren, [](ParticleSystem& p) {
+        if (p.m_playing) return;
+        p.m_playing = true;
+        p.m_cycleTime = 0;
+        p.m_emitDebt = 0;
+        p.Emit(p.burstCount);
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) p->m_playing = false;
+    ForFamily(withChildren, [](ParticleSystem& p) { p.m_playing = false; });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) p->m_particles.clear();
+    ForFamily(withChildren, [](ParticleSystem& p) { p.m_particles.clear(); });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-    for (const ParticleSystem* p : Family(withChildren))
-        if (p->m_playing || !p->m_particles.empty()) return true;
-    return false;
+    bool alive = false;
+    ForFamily(withChildren, [&alive](const ParticleSystem& p) {
+        alive = alive || p.m_playing || !p.m_particles.empty();
+    });
+    return alive;
 }
 
 void ParticleSystem::Emit(int count) {

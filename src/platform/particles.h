@@ -58,7 +58,8 @@ protected:
 
 private:
     void Emit(int count);
-    std::vector<ParticleSystem*> Family(bool withChildren) const;
+    template <class F>
+    void ForFamily(bool withChildren, F&& f) const;
 
     std::vector<Particle> m_particles;
     bool m_playing = false;

@@ -231,6 +231,10 @@ public:
     // Colliders touching the sphere (triggers included), each once, in a stable order.
     static std::vector<Collider*> OverlapSphere(Vec3 center, float radius,
                                                 int layerMask = kAllLayers);
+    // The same into `results` (cleared first). A caller that keeps the vector between calls
+    // makes no allocation once it has grown.
+    static void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& results,
+                              int layerMask = kAllLayers);
     // Contacts between the two colliders' bodies (or static objects) are ignored.
     static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

@@ -89,14 +89,15 @@ bool TrafficManager::Occupied(int lane, int column) const {
     // A car's footprint on its lane: three spheres along the lane, narrow enough to leave the
     // next lane out.
     const jl::Vec3 along = jl::Normalized(points(lane, column + 1) - points(lane, column - 1));
-    for (const float offset : {-kSpawnGap / 2, 0.0f, kSpawnGap / 2})
-        for (const jl::Collider* c :
-             jl::Physics::OverlapSphere(point + jl::kUp + along * offset, kVehicleReach)) {
+    for (const float offset : {-kSpawnGap / 2, 0.0f, kSpawnGap / 2}) {
+        jl::Physics::OverlapSphere(point + jl::kUp + along * offset, kVehicleReach, m_touching);
+        for (const jl::Collider* c : m_touching) {
             if (c->isTrigger) continue;
             const jl::Rigidbody* body = c->attachedRigidbody();
             const jl::GameObject& o = body ? body->gameObject() : c->gameObject();
             if (o.CompareTag("Car") || o.CompareTag("Player")) return true;
         }
+    }
     return false;
 }
 

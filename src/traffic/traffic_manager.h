@@ -53,6 +53,7 @@ private:
         jl::Vec3 at;
     };
     std::vector<Placed> m_placed;  // this pass's new cars
+    mutable std::vector<jl::Collider*> m_touching;  // Occupied's buffer, kept between calls
     bool m_filling = false;        // within a pass
     jl::Weak<jl::GameObject> m_player;
 };
