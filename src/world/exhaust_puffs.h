@@ -1,6 +1,7 @@
 // Puffs of exhaust smoke: every `interval` seconds (game clock) an effect is taken from the
 // scene's pool `poolLabel` at this object, facing its way. The pooled effect plays and gives
-// itself back (ParticleSystemRecycler), so a drive creates no objects after start-up.
+// itself back (ParticleSystemRecycler), so a drive creates no objects after start-up. Smoke is
+// drawn unlit, so each puff is tinted by the light of the hour: grey by day, dim at night.
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@
 #include "platform/time.h"
 #include "platform/particles.h"
 #include "pooling/object_pool.h"
+#include "world/day_night.h"
 #include "world/exhaust_puffs.h"
 #include "world/props.h"
 #include "world/walkers.h"
@@ -138,6 +139,29 @@ TEST_F(TownExtras, ExhaustPuffsComeFromTheirPoolAndGoBack) {
     EXPECT_GE(mostOut, 3);
     EXPECT_LE(mostOut, 6);
     EXPECT_LE(pool.ObjectCount(), 8);
+}
+
+// Smoke is drawn unlit: a white puff would glow under the car at night.
+TEST_F(TownExtras, ExhaustPuffsAreGreyByDayAndDimAtNight) {
+    DayNight* clock = nullptr;
+    for (jl::GameObject* o : run.world().objects())
+        if (auto* d = o->GetComponent<DayNight>()) clock = d;
+    ASSERT_NE(clock, nullptr);
+    struct Case {
+        float hour;
+        float least, most;  // the smoke material's brightness
+    };
+    for (const Case c : {Case{12, 0.8f, 1.0f}, Case{22, 0.0f, 0.35f}}) {
+        clock->SetHour(c.hour);
+        run.Step(30);
+        const jl::Material* smoke = nullptr;
+        for (jl::ParticleSystem* ps : jl::ParticleSystem::all())
+            if (ps->gameObject().name().rfind("Puff", 0) == 0) smoke = ps->material;
+        ASSERT_NE(smoke, nullptr) << c.hour;
+        const float brightness = (smoke->color.r + smoke->color.g + smoke->color.b) / 3;
+        EXPECT_GE(brightness, c.least) << "at " << c.hour << " h";
+        EXPECT_LE(brightness, c.most) << "at " << c.hour << " h";
+    }
 }
 
 TEST_F(TownExtras, StrollersWalkBetweenIdlePosesAndTheEndsAreTriggers) {
