@@ -1,5 +1,6 @@
 #include "world/props.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/input.h"
@@ -17,8 +18,13 @@ JL_REGISTER(Blinker)
 
 void RandomImage::Start() {
     auto* image = GetComponent<jl::Image>();
-    if (!image || sprites.empty()) return;
-    image->sprite = sprites[jl::Random::Range(0, static_cast<int>(sprites.size()))];
+    // A picture that did not load was logged where the scene names it and is left out of the
+    // draw: shown, it would be a blank white box.
+    const auto loaded = static_cast<int>(std::count_if(sprites.begin(), sprites.end(), [](const jl::Texture* t) { return t; }));
+    if (!image || loaded == 0) return;
+    int pick = jl::Random::Range(0, loaded);
+    for (jl::Texture* sprite : sprites)
+        if (sprite && pick-- == 0) image->sprite = sprite;
 }
 
 void RandomImage::Reflect(jl::TypeBuilder<RandomImage>& b) {

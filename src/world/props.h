@@ -23,7 +23,8 @@ protected:
     void Start() override { InvokeRepeating("FlashLabel", 0, waktu); }
 };
 
-// Shows one of its pictures, drawn at random, on the image of its object.
+// Shows one of its pictures, drawn at random, on the image of its object; pictures that did not
+// load are left out.
 class RandomImage : public jl::Component {
     JL_COMPONENT(RandomImage, jl::Component)
     std::vector<jl::Texture*> sprites;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "support/scene_text.h"
 #include "platform/animation.h"
 #include "platform/assets.h"
 #include "platform/input.h"
@@ -121,6 +122,35 @@ TEST(Props, RandomImageShowsOneOfItsPicturesOrLeavesTheImage) {
     o->AddComponent<RandomImage>();
     run.Step();
     EXPECT_EQ(image->sprite, sprites[2]);
+}
+
+// A picture named in a scene that is not there: one line names it, the image never goes blank,
+// and an image whose pictures are all missing keeps its own.
+TEST(Props, RandomImageLeavesOutPicturesThatDidNotLoad) {
+    HeadlessRunner run;
+    LogCapture log;
+    const auto roots = test::BuildObjects(R"(
+      {"name": "Tips", "children": [
+        {"name": "Tip", "components": [{"type": "Image"}, {"type": "RandomImage", "sprites":
+          ["hud/tips/wipers", "hud/tips/no_such_tip", "hud/tips/lamps"]}]},
+        {"name": "Lost", "components": [{"type": "Image", "sprite": "hud/tips/camera"},
+          {"type": "RandomImage", "sprites": ["hud/tips/gone", "hud/tips/gone_too"]}]}]})");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(log.Count("no_such_tip"), 1);
+    EXPECT_EQ(log.Count("missing asset"), 3) << "one line per missing picture";
+    const Texture* wipers = Assets::Load<Texture>("hud/tips/wipers");
+    const Texture* lamps = Assets::Load<Texture>("hud/tips/lamps");
+    ASSERT_TRUE(wipers && lamps);
+    std::set<const Texture*> seen;
+    for (int i = 0; i < 30; ++i) {
+        GameObject* copy = Instantiate(*test::Named("Tip"));
+        run.Step();
+        const Texture* shown = copy->GetComponent<Image>()->sprite;
+        ASSERT_TRUE(shown == wipers || shown == lamps) << "draw " << i;
+        seen.insert(shown);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(test::Named("Lost")->GetComponent<Image>()->sprite, Assets::Load<Texture>("hud/tips/camera"));
 }
 
 TEST(Props, RandomTextureAIPutsAPackagedLiveryOnTheSharedMaterial) {
