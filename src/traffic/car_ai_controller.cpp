@@ -5,6 +5,7 @@
 #include "platform/physics.h"
 #include "platform/profile.h"
 #include "platform/reflect.h"
+#include "platform/render.h"
 #include "platform/time.h"
 #include "platform/vehicle.h"
 #include "pooling/object_pool.h"
@@ -34,6 +35,15 @@ int CountWheels(const jl::GameObject& o) {
 float FlatDistance(jl::Vec3 a, jl::Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+
+// The vehicle's largest renderer (its body): whether a camera sees it tells whether the vehicle
+// is in sight.
+jl::Renderer* LargestRenderer(const jl::GameObject& o) {
+    jl::Renderer* best = nullptr;
+    for (jl::Renderer* r : o.GetComponentsInChildren<jl::Renderer>())
+        if (!best || r->boundsRadius() > best->boundsRadius()) best = r;
+    return best;
 }
 }  // namespace
 
@@ -76,6 +86,9 @@ void CarAIController::Start() {
     isACar = CountWheels(gameObject()) >= 3;
     isABike = !isACar;
     bc = GetComponent<jl::BoxCollider>();
+    m_look = LargestRenderer(gameObject());
+    // Spread by where the car was put on its lane, the same in every run of a drive.
+    if (movePath) m_tick = (movePath->targetPoint + movePath->w) % kFarEvery;
 }
 
 jl::GameObject* CarAIController::Player() {
@@ -91,28 +104,22 @@ void CarAIController::GiveBack() {
     KORA::ObjectPoolingExtentions::Recycle(&gameObject());
 }
 
+void CarAIController::OnRecycle() {
+    if (m_far) SetFar(false);
+    jl::Destroy(this);
+}
+
 // --- frame step ---
 
 void CarAIController::Update() {
     const jl::profile::Scope zone(jl::profile::Zone::Traffic);
+    if (m_far) return;  // sensed and moved in its physics steps
+    Sense();
+    if (carMove && isACar) carMove->Move(curMoveSpeed, 0, 0, 0);
+    if (!StayInRange() || !movePath) return;
     const jl::Transform& t = transform();
     const jl::Vec3 p = t.position();
     const jl::Vec3 f = t.forward();
-    const float length = bc ? bc->size.z : 0;
-    // Just past the front of the body, a metre up: where the rays start.
-    fwdVector =
-        LRVector = {p.x + f.x * length * 0.5f + 0.1f, p.y + 1, p.z + f.z * length * 0.5f + 0.1f};
-
-    PushRay();
-    if (carMove && isACar) carMove->Move(curMoveSpeed, 0, 0, 0);
-
-    if (jl::GameObject* pl = Player();
-        pl && jl::Distance(p, pl->transform().position()) > kRecycleDistance) {
-        GiveBack();
-        if (!StillDriving()) return;  // back in the pool: nothing left to check
-    }
-
-    if (!movePath) return;
     const jl::Vec3 target = movePath->finishPos;
     const jl::Vec3 toTarget = jl::Vec3(target.x, p.y, target.z) - p;
     angleBetweenPoint = std::fabs(jl::SignedAngle(toTarget, f, jl::kUp));
@@ -125,11 +132,29 @@ void CarAIController::Update() {
     }
 }
 
+void CarAIController::Sense() {
+    const jl::Vec3 p = transform().position();
+    const jl::Vec3 f = transform().forward();
+    const float length = bc ? bc->size.z : 0;
+    // Just past the front of the body, a metre up: where the rays start.
+    fwdVector =
+        LRVector = {p.x + f.x * length * 0.5f + 0.1f, p.y + 1, p.z + f.z * length * 0.5f + 0.1f};
+    PushRay();
+}
+
+bool CarAIController::StayInRange() {
+    if (jl::GameObject* pl = Player();
+        pl && jl::Distance(transform().position(), pl->transform().position()) > kRecycleDistance)
+        GiveBack();
+    return StillDriving();  // false once back in the pool: nothing left to check
+}
+
 void CarAIController::PushRay() {
     const jl::Vec3 f = transform().forward();
     const jl::Vec3 r = transform().right();
     const jl::Vec3 origins[3] = {fwdVector, LRVector - r, LRVector + r};
     jl::RaycastHit hit;
+    m_unfollowed = false;
     const bool seen =
         jl::Physics::RaycastFirst(origins, f, hit, kRayLength, jl::kAllLayers, true, rigbody) >= 0;
     if (seen && hit.collider) {
@@ -141,6 +166,7 @@ void CarAIController::PushRay() {
         // another lane whatever its lane number: if it held this car, and this car held it,
         // both would wait for each other for ever. The road counts as clear.
         const bool oncoming = jl::Dot(other.transform().forward(), f) < 0;
+        if (other.CompareTag("Car") && oncoming) m_unfollowed = true;
         if (other.CompareTag("Car") && !oncoming) {
             const MovePath* theirs = other.GetComponent<MovePath>();
             // A car of another road with the same lane number shares this lane only where the
@@ -152,6 +178,7 @@ void CarAIController::PushRay() {
                  jl::Dot(other.transform().forward(), f) > kSameWay);
             if (sameLane)
                 CarInView(&other, rigbody, d, startSpeed, moveSpeed, tempStop, distanceToCar);
+            m_unfollowed = !sameLane;
             return;
         }
         if (other.CompareTag("Player")) {
@@ -180,8 +207,9 @@ void CarAIController::CarInView(jl::GameObject* go, jl::Rigidbody* rigbody, floa
         tempStop = false;
         return;
     }
-    const float theirSpeed = other->rigbody ? jl::Magnitude(other->rigbody->velocity()) : 0;
-    const float ourSpeed = rigbody ? jl::Magnitude(rigbody->velocity()) : 0;
+    const CarAIController* self = rigbody ? rigbody->GetComponent<CarAIController>() : nullptr;
+    const float theirSpeed = other->Speed();
+    const float ourSpeed = self ? self->Speed() : rigbody ? jl::Magnitude(rigbody->velocity()) : 0;
     if (theirSpeed < ourSpeed)
         tempStop = true;
     else if (!other->tempStop)
@@ -190,8 +218,22 @@ void CarAIController::CarInView(jl::GameObject* go, jl::Rigidbody* rigbody, floa
 
 // --- physics step ---
 
+float CarAIController::Speed() const {
+    if (m_far) return curMoveSpeed;
+    return rigbody ? jl::Magnitude(rigbody->velocity()) : 0;
+}
+
 void CarAIController::FixedUpdate() {
     const jl::profile::Scope zone(jl::profile::Zone::Traffic);
+    if (StaysFar() != m_far) {
+        if (m_far) FarMove(curMoveSpeed * m_unmoved);  // the way it had still to go
+        if (!StillDriving()) return;
+        SetFar(!m_far);
+    }
+    if (m_far) {
+        FarStep(jl::Time::deltaTime());
+        return;
+    }
     GetPath();
     if (!StillDriving()) return;
     Drive();
@@ -218,15 +260,7 @@ void CarAIController::GetPath() {
         t.SetRotation(jl::Quat(q.w, current.x, q.y, current.z));  // turn about the vertical only
     }
 
-    if (dist < kBendRange) {
-        if (movePath->nextFinishPos != jl::Vec3(0)) {
-            angleBetweenPoint =
-                std::fabs(jl::SignedAngle(movePath->nextFinishPos - p, t.forward(), jl::kUp));
-            if (angleBetweenPoint > maxAngleToMoveBreak) moveBrake = true;
-        }
-    } else {
-        moveBrake = false;
-    }
+    BendBraking(dist);
 
     if (dist > movePath->_walkPointThreshold) {
         if (jl::Time::deltaTime() > 0 && isABike && rigbody) {
@@ -240,8 +274,19 @@ void CarAIController::GetPath() {
     }
 }
 
-void CarAIController::Drive() {
-    const float dt = jl::Time::deltaTime();
+void CarAIController::BendBraking(float dist) {
+    if (dist >= kBendRange) {
+        moveBrake = false;
+        return;
+    }
+    if (movePath->nextFinishPos == jl::Vec3(0)) return;
+    const jl::Transform& t = transform();
+    angleBetweenPoint =
+        std::fabs(jl::SignedAngle(movePath->nextFinishPos - t.position(), t.forward(), jl::kUp));
+    if (angleBetweenPoint > maxAngleToMoveBreak) moveBrake = true;
+}
+
+void CarAIController::Ease(float dt) {
     float v;
     if (tempStop) {
         v = jl::Lerp(curMoveSpeed, 0, 2 * dt);
@@ -250,6 +295,10 @@ void CarAIController::Drive() {
         v = jl::Lerp(curMoveSpeed, moveSpeed, dt);
     }
     curMoveSpeed = v;
+}
+
+void CarAIController::Drive() {
+    Ease(jl::Time::deltaTime());
 
     CarOverturned();
     if (!StillDriving()) return;
@@ -285,4 +334,107 @@ void CarAIController::CarOverturned() {
 
 float CarAIController::AngleSigned(jl::Vec3 v1, jl::Vec3 v2, jl::Vec3 n) {
     return std::atan2(jl::Dot(n, jl::Cross(v1, v2)), jl::Dot(v1, v2)) * 57.29578f;
+}
+
+// --- out of sight ---
+
+bool CarAIController::Grounded() const {
+    if (!m_wheels) return true;
+    int grounded = 0;
+    for (const jl::WheelCollider* wheel : m_wheels->WheelColliders)
+        grounded += wheel && wheel->isGrounded();
+    return grounded >= (isACar ? 3 : 1);
+}
+
+bool CarAIController::StaysFar() {
+    const jl::GameObject* pl = farTraffic && rigbody && movePath ? Player() : nullptr;
+    if (!pl) return false;
+    const float d = jl::Distance(transform().position(), pl->transform().position());
+    if (m_far) return d >= kNearDistance && !m_unfollowed;
+    // A vehicle goes far standing on its wheels, so that it keeps the height it rests at, and
+    // only once it has been far for a while (one that just came back goes on in its body).
+    if (d <= kFarDistance || m_unfollowed || !Grounded()) {
+        m_farFor = 0;
+        return false;
+    }
+    m_farFor += jl::Time::deltaTime();
+    return m_farFor > kFarDelay;
+}
+
+void CarAIController::SetFar(bool far) {
+    m_far = far;
+    m_farFor = 0;
+    m_unmoved = 0;
+    // Without a body to push, the drive has nothing to do; wheels that stand still have no poses
+    // to copy. Both come back with the body.
+    if (carMove) carMove->SetEnabled(!far);
+    if (m_wheels) m_wheels->SetEnabled(!far);
+    jl::Transform& t = transform();
+    if (far) {
+        // Moved at the speed limit from now on: one the body had not reached yet would be a jump.
+        curMoveSpeed = std::min(curMoveSpeed, jl::Magnitude(rigbody->velocity()));
+        m_rideHeight = t.position().y - LaneHeight(t.position());
+        rigbody->SetKinematic(true);
+        return;
+    }
+    rigbody->SetKinematic(false);
+    rigbody->SetVelocity(t.forward() * curMoveSpeed);
+    rigbody->SetAngularVelocity(jl::Vec3(0));
+}
+
+// The far vehicle's physics step: what the frame step and the physics step do for a simulated
+// vehicle, with the lane itself in place of the body and wheels. It senses every kFarEvery-th
+// step, and moves then, or every step while a camera sees it, by the time gone since it last
+// moved.
+void CarAIController::FarStep(float dt) {
+    m_unmoved += dt;
+    const bool senses = ++m_tick % kFarEvery == 0;
+    if (senses) {
+        Sense();
+        if (!StayInRange()) return;
+        if (m_unfollowed) return;  // back in its body at the next step
+        BendBraking(FlatDistance(transform().position(), movePath->finishPos));
+    } else if (!m_look || !m_look->isVisible()) {
+        return;
+    }
+    Ease(m_unmoved);
+    if (moveBrake) moveSpeed = startSpeed * kBendSpeed;
+    FarMove(curMoveSpeed * m_unmoved);
+    m_unmoved = 0;
+}
+
+// Along the lane by `distance` (measured on the ground plane), past as many lane points as that
+// takes, keeping the ride height; the vehicle faces where it goes.
+void CarAIController::FarMove(float distance) {
+    constexpr int kMostPoints = 8;  // lane points are metres apart: plenty for one step
+    jl::Transform& t = transform();
+    jl::Vec3 p = t.position();
+    jl::Vec3 heading = t.forward();
+    for (int i = 0; i < kMostPoints && distance > 0; ++i) {
+        const jl::Vec3 target = movePath->finishPos + jl::Vec3(0, m_rideHeight, 0);
+        const float left = FlatDistance(p, target);
+        if (left <= movePath->_walkPointThreshold) {
+            if (!movePath->Advance()) {
+                GiveBack();  // the end of an open lane
+                return;
+            }
+            continue;
+        }
+        const float travel = std::min(distance, left);
+        heading = (target - p) / left;
+        p += heading * travel;
+        distance -= travel;
+    }
+    t.SetPositionAndRotation(p, jl::LookRotation(jl::Normalized(heading)));
+}
+
+// The height of the lane under p: along the segment from the point before the target to it.
+float CarAIController::LaneHeight(jl::Vec3 p) const {
+    const jl::Vec3 b = movePath->finishPos;
+    jl::Vec3 a;
+    if (!movePath->Behind(a)) return b.y;
+    const float ax = b.x - a.x, az = b.z - a.z, length2 = ax * ax + az * az;
+    if (length2 <= 0) return b.y;
+    const float along = jl::Clamp01(((p.x - a.x) * ax + (p.z - a.z) * az) / length2);
+    return a.y + along * (b.y - a.y);
 }

@@ -3,6 +3,15 @@
 // gives the vehicle back to its pool when it is far away, off its lane, overturned or at the end
 // of an open lane. The spawner adds one at every spawn; it removes itself when the vehicle returns
 // to its pool.
+//
+// Far from the player (beyond kFarDistance, where a body's suspension and wheels cover a few
+// pixels at most) a vehicle stops being simulated: its body turns kinematic and the driver moves
+// it along its lane itself under the same sensing, following, red-light and bend rules, sensing
+// every kFarEvery-th physics step (the vehicles' steps spread over the kFarEvery). A far vehicle
+// that no camera draws moves only on those steps too; one in a camera's view moves every step, so
+// it glides as before. It gets its body back, with the speed it had, when it comes within
+// kNearDistance of the player, or when it sees a car it does not follow (one crossing or coming
+// the other way: the bodies' contacts keep such cars apart).
 #pragma once
 
 #include "platform/math.h"
@@ -12,6 +21,7 @@
 namespace jl {
 class Rigidbody;
 class BoxCollider;
+class Renderer;
 }  // namespace jl
 class CarDrive;
 class CarWheels;
@@ -53,6 +63,13 @@ class CarAIController : public jl::Component, public KORA::IPooled {
     static constexpr float kSameWay = 0.87f;
     // Beyond this distance from the player the vehicle goes back to its pool.
     static constexpr float kRecycleDistance = 350;
+    // Cars out of the player's sight are moved along their lanes without physics (off: every car
+    // is simulated, for comparisons).
+    static inline bool farTraffic = true;
+    static constexpr float kFarDistance = 120;
+    static constexpr float kNearDistance = 100;
+    static constexpr int kFarEvery = 4;
+    static constexpr float kFarDelay = 0.5f;  // seconds far, on its wheels, before the switch
 
     void GetPath();
     void Drive();
@@ -62,9 +79,13 @@ class CarAIController : public jl::Component, public KORA::IPooled {
     static void CarInView(jl::GameObject* go, jl::Rigidbody* rigbody, float distance,
                           float startSpeed, float& moveSpeed, bool& tempStop, float distanceToCar);
     static float AngleSigned(jl::Vec3 v1, jl::Vec3 v2, jl::Vec3 n);
+    // Moved along the lane without physics (see above).
+    bool far() const { return m_far; }
+    // The vehicle's speed: its body's, or the one it is moved at while far.
+    float Speed() const;
 
     void OnSpawn() override {}
-    void OnRecycle() override { jl::Destroy(this); }
+    void OnRecycle() override;  // the vehicle goes back simulated, for its next spawn
 
 protected:
     void Awake() override;
@@ -77,6 +98,24 @@ private:
     void GiveBack();            // to the vehicle's pool (nothing happens to a car from elsewhere)
     bool StillDriving() const;  // false once the vehicle went back to its pool
 
+    void Sense();         // the sensing points, then PushRay
+    bool StayInRange();   // gives the vehicle back when too far from the player
+    void BendBraking(float dist);
+    void Ease(float dt);  // curMoveSpeed towards the wanted speed
+    bool Grounded() const;
+    bool StaysFar();
+    void SetFar(bool far);
+    void FarStep(float dt);
+    void FarMove(float distance);
+    float LaneHeight(jl::Vec3 p) const;
+
     CarWheels* m_wheels = nullptr;
+    jl::Renderer* m_look = nullptr;  // the body's renderer: whether a camera sees the vehicle
     jl::Weak<jl::GameObject> m_player;
+    bool m_far = false;
+    bool m_unfollowed = false;  // the rays last saw a car that the following rule leaves alone
+    float m_farFor = 0;         // seconds far from the player, before the switch
+    float m_rideHeight = 0;     // of the body above its lane, kept while far
+    float m_unmoved = 0;        // seconds of travel a far vehicle has still to make
+    int m_tick = 0;             // physics steps; every kFarEvery-th a far vehicle senses
 };

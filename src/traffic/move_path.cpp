@@ -77,3 +77,11 @@ bool MovePath::LookAhead(jl::Vec3& point) const {
     point = road->points(w, forward ? targetPoint + 1 : targetPoint - 1);
     return true;
 }
+
+bool MovePath::Behind(jl::Vec3& point) const {
+    const WalkPath* road = Road();
+    const int column = forward ? targetPoint - 1 : targetPoint + 1;
+    if (!road || column < 0 || column >= road->points.columns()) return false;
+    point = road->points(w, column);
+    return true;
+}

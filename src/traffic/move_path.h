@@ -28,6 +28,8 @@ class MovePath : public jl::Component, public KORA::IPooled {
     bool Advance();
     // The point after the target, for cars close to their target; false at the lane's ends.
     bool LookAhead(jl::Vec3& point) const;
+    // The lane point before the target (where the car comes from); false where there is none.
+    bool Behind(jl::Vec3& point) const;
 
     void OnSpawn() override {}
     void OnRecycle() override { jl::Destroy(this); }

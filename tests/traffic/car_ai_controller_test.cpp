@@ -1,5 +1,7 @@
 // The traffic car driver on real physics: cruising, stopping for the player, for red-light
-// markers and for slower cars, bend braking, and the four ways a car leaves the road.
+// markers and for slower cars, bend braking, and the four ways a car leaves the road; the same
+// rules for a car far from the player, moved along its lane without physics, and its switches
+// between the two.
 #include "traffic/car_ai_controller.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +24,13 @@ namespace {
 
 // A flat world with two straight roads along +Z (x = 0 and x = 40), the traffic pools and a
 // player box standing off the roads. The roads' spawners are switched off: tests place each car
-// themselves through the spawner's own spawn step.
+// themselves through the spawner's own spawn step. The player is far from the roads, so cars are
+// kept simulated here unless a test says otherwise.
 class Driver : public ::testing::Test {
 protected:
+    void TearDown() override { CarAIController::farTraffic = true; }
     void SetUp() override {
+        CarAIController::farTraffic = false;
         const std::string off = R"(, "enabled": false, "PoolLabels": ["Car1"])";
         auto roots = traffictest::Build(
             {R"({"name": "Ground", "components": [{"type": "PlaneCollider"}]})",
@@ -63,7 +68,7 @@ protected:
         return d;
     }
 
-    static float Speed(const CarAIController* d) { return jl::Magnitude(d->rigbody->velocity()); }
+    static float Speed(const CarAIController* d) { return d->Speed(); }
     static float Front(const CarAIController* d) {
         return d->transform().position().z + d->bc->size.z / 2;
     }
@@ -123,7 +128,18 @@ TEST_F(Driver, StopsForThePlayerAndDrivesOnWhenTheWayIsClear) {
     EXPECT_GT(Speed(d), 13);
 }
 
-TEST_F(Driver, RedMarkerWithinTheRaysStopsTheCarUntilItIsSwitchedOff) {
+// The rules that hold for simulated cars and for cars far from the player alike.
+class DriverModes : public Driver, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Driver::SetUp();
+        CarAIController::farTraffic = GetParam();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Traffic, DriverModes, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Far" : "Simulated"; });
+
+TEST_P(DriverModes, RedMarkerWithinTheRaysStopsTheCarUntilItIsSwitchedOff) {
     struct Case {
         float ahead;  // marker distance from the car's front at rest
         bool movesFirst;
@@ -137,6 +153,7 @@ TEST_F(Driver, RedMarkerWithinTheRaysStopsTheCarUntilItIsSwitchedOff) {
         EXPECT_TRUE(d->tempStop) << c.ahead << " m";
         EXPECT_LT(Speed(d), 0.05f) << c.ahead << " m";
         EXPECT_LT(Front(d), 22.25f + c.ahead - 0.3f) << c.ahead << " m";
+        EXPECT_EQ(d->far(), GetParam()) << c.ahead << " m";
         if (c.movesFirst)
             EXPECT_GT(Front(d), 22.25f + c.ahead - 10) << "stopped before seeing the marker";
         else
@@ -165,7 +182,7 @@ TEST_F(Driver, RedMarkerOnlyASideRayReachesBeyondTenMetresSlowsTheCar) {
     EXPECT_FLOAT_EQ(d->moveSpeed, 15 * 0.3f);
 }
 
-TEST_F(Driver, AQueueBehindARedMarkerStaysStoppedUntilItsHeadMovesOff) {
+TEST_P(DriverModes, AQueueBehindARedMarkerStaysStoppedUntilItsHeadMovesOff) {
     jl::GameObject* marker = Marker(130);
     CarAIController* head = Spawn(0, 10, 15);
     CarAIController* middle = Spawn(0, 6, 15);
@@ -174,6 +191,7 @@ TEST_F(Driver, AQueueBehindARedMarkerStaysStoppedUntilItsHeadMovesOff) {
     for (const CarAIController* d : {head, middle, tail}) {
         EXPECT_TRUE(d->tempStop);
         EXPECT_LT(Speed(d), 0.05f);
+        EXPECT_EQ(d->far(), GetParam());
     }
     EXPECT_LT(Front(head), 130);
     // Each follower closed up to within its rays of the car ahead, without touching it.
@@ -189,6 +207,60 @@ TEST_F(Driver, AQueueBehindARedMarkerStaysStoppedUntilItsHeadMovesOff) {
         EXPECT_GT(Speed(d), 5);
     }
     EXPECT_GT(Front(tail), 130);
+}
+
+// A car driving past the player: far at first, simulated near the player, far again beyond. At
+// each switch it keeps its place, its lane and its speed; apart from the switches, a far car that
+// no camera sees moves only every few steps, so its path is checked over that many steps.
+TEST_F(Driver, ACarSwitchingFarNearFarKeepsItsLaneAndSpeed) {
+    CarAIController::farTraffic = true;
+    run.SetFrameTime(jl::Time::fixedDeltaTime());  // one physics step a frame
+    const float dt = jl::Time::fixedDeltaTime();
+    auto roots = traffictest::Build({traffictest::RoadJson(
+        "Long", {.points = Offset(Straight(60), {-100, 0, 0}),
+                 .type = "TrafficManager",
+                 .extra = R"(, "enabled": false, "PoolLabels": ["Car1"])"})});
+    auto* longRoad = roots[0]->GetComponent<TrafficManager>();
+    player->transform().SetPosition({-115, 1, 250});  // beside the road, out of the rays
+    CarAIController* d = Spawn(0, 2, 15, "Car1", longRoad);
+    constexpr int kWindow = CarAIController::kFarEvery;
+    struct Sample {
+        jl::Vec3 at;
+        float speed;
+        bool far;
+    };
+    std::vector<Sample> samples;
+    std::vector<bool> modes;  // each change of mode, in order
+    while (d->transform().position().z < 480 && samples.size() < 60 * 60) {
+        run.Step();
+        samples.push_back({d->transform().position(), Speed(d), d->far()});
+        if (modes.empty() || modes.back() != d->far()) modes.push_back(d->far());
+    }
+    ASSERT_TRUE(d->gameObject().activeSelf());
+    EXPECT_EQ(modes, (std::vector<bool>{false, true, false, true}));
+    // No step moves it farther than its speed allows over the steps a far car waits to move,
+    // and it never waits longer than that.
+    float worstSwitch = 0, worstAside = 0, worstJump = 0, lowest = 1e9f, highest = -1e9f;
+    int longestWait = 0, wait = 0;
+    for (size_t i = kWindow; i < samples.size(); ++i) {
+        const Sample &a = samples[i - 1], &b = samples[i];
+        if (a.far != b.far) worstSwitch = std::max(worstSwitch, std::fabs(b.speed - a.speed));
+        if (b.at.z < 60) continue;  // under way
+        worstAside = std::max(worstAside, std::fabs(b.at.x + 103));
+        lowest = std::min(lowest, b.at.y);
+        highest = std::max(highest, b.at.y);
+        float fastest = 0;
+        for (size_t k = i - kWindow; k <= i; ++k) fastest = std::max(fastest, samples[k].speed);
+        worstJump = std::max(worstJump, jl::Distance(a.at, b.at) - fastest * kWindow * dt);
+        wait = jl::Distance(a.at, b.at) < 1e-4f ? wait + 1 : 0;
+        longestWait = std::max(longestWait, wait);
+    }
+    EXPECT_LT(worstSwitch, 0.3f);       // m/s in the step of a switch
+    EXPECT_LT(worstAside, 0.3f);        // m off the lane's line
+    EXPECT_LT(highest - lowest, 0.1f);  // no hop at a switch
+    EXPECT_LT(worstJump, 0.05f);        // m beyond what its speed covers
+    EXPECT_LT(longestWait, kWindow);
+    EXPECT_NEAR(samples.back().speed, 15, 0.3f);
 }
 
 // The car-following rule, case by case, with the cars' real bodies.
