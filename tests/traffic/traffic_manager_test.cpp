@@ -20,8 +20,13 @@ using traffictest::Vec;
 
 namespace {
 
+// The cars are kept simulated: a pass finds its points free or held by where the cars of the
+// passes before have driven to, and cars moved along their lanes without physics get there a
+// little sooner.
 class Spawner : public ::testing::Test {
 protected:
+    void SetUp() override { CarAIController::farTraffic = false; }
+    void TearDown() override { CarAIController::farTraffic = true; }
     // Ground, a player box at `player` and pools for the given labels, each of `cap` copies.
     void World(jl::Vec3 playerAt, const std::vector<std::string>& labels, int cap) {
         std::string pools;
