@@ -84,6 +84,11 @@ def obj(name, pos=(0, 0, 0), rot=None, children=None, components=None, **extra):
     return o
 
 
+# Drawn in one call per material: still parts are merged under their root, which may move (the
+# ferry, the train); a part that moves against it (a ramp, a barrier) is drawn on its own.
+MERGED = {"type": "StaticBatching", "chunkSize": 1000}
+
+
 def renderer(mat):
     return {"type": "MeshRenderer", "materials": [M + mat]}
 
@@ -390,7 +395,7 @@ def cargo_point(site, oid):
     beside the bay, and the point's sign."""
     template = LOADS[site["load"]][0]
     return obj(site.get("name", "Muat%s" % oid), site["position"], (0, site["heading"], 0),
-               children=[
+               components=[MERGED], children=[
         {"template": "jobs/cargo_marker", "name": "Tanda"},
         {"template": template, "name": "Barang", "position": [-4.6, 0.6, 0.5]},
         box("Platform", [2.8, 0.6, 4.0], (-4.6, 0.3, 0.5), "concrete", collider=True),
@@ -456,6 +461,7 @@ def ferry():
                    children=parking + [gate])
     return obj("Kapal", components=[
         {"type": "Rigidbody", "mass": 400000, "isKinematic": True, "useGravity": False},
+        MERGED,
         {"type": "WaypointMover", "enabled": False, "followingType": "SmoothFacing",
          "damping": 0.8, "movementSpeed": 7, "waypointActivationDistance": FERRY_REACH},
         {"type": "KapalWalk"}],
@@ -470,7 +476,7 @@ RAIL_TOP = 0.18
 
 def loco():
     return obj("Lokomotif", components=[
-        {"type": "Rigidbody", "mass": 80000, "isKinematic": True, "useGravity": False},
+        {"type": "Rigidbody", "mass": 80000, "isKinematic": True, "useGravity": False}, MERGED,
         {"type": "BoxCollider", "size": [3.0, 3.6, 15.0], "center": [0, 2.3, 0]},
         {"type": "WaypointMover", "followingType": "Facing", "loopingType": "Cycled",
          "movementSpeed": 12, "waypointActivationDistance": 1.2, "StartFromNearestWaypoint": True},
@@ -496,7 +502,7 @@ def wagon(look):
             "grey": ("wagon_grey", 2.5)}[look]
     mat, h = body
     return obj("Gerbong", components=[
-        {"type": "Rigidbody", "mass": 30000, "isKinematic": True, "useGravity": False},
+        {"type": "Rigidbody", "mass": 30000, "isKinematic": True, "useGravity": False}, MERGED,
         {"type": "BoxCollider", "size": [3.0, h + 1.0, 12.4], "center": [0, (h + 1.0) / 2 + 0.4, 0]},
         {"type": "WaypointMover", "followingType": "Facing", "loopingType": "Cycled",
          "movementSpeed": 12, "waypointActivationDistance": 1.2, "StartFromNearestWaypoint": True}],
@@ -741,7 +747,8 @@ def terminal(pier, deck, index):
     ]
     parts += [cylinder("Column", 0.8, 8.0, (x, -4.5, z), "concrete")
               for x in (-w / 2 + 1, 0, w / 2 - 1) for z in (3, d - 1)]
-    return obj("Terminal%d" % index, [head[0], deck, head[2]], (0, out, 0), children=parts)
+    return obj("Terminal%d" % index, [head[0], deck, head[2]], (0, out, 0), children=parts,
+               components=[MERGED])
 
 
 FERRY_REACH = 3.0  # the ferry's waypoint activation distance
