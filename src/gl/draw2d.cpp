@@ -2,34 +2,62 @@
 // frame it holds what that frame drew, for the renderer and for tests.
 #include "platform/draw2d.h"
 
+#include <string>
+#include <vector>
+
 #include "gl/text.h"
 
 namespace jl {
 namespace {
 
-std::vector<Draw2D::Item>& Queue() {
-    static std::vector<Draw2D::Item> queue;
+// Items stay in place when the queue is cleared, so a steady frame reuses their texts' storage
+// instead of allocating it again.
+struct Queue {
+    std::vector<Draw2D::Item> items;
+    size_t count = 0;
+
+    Draw2D::Item& Next() {
+        if (count == items.size()) items.emplace_back();
+        return items[count++];
+    }
+};
+
+Queue& TheQueue() {
+    static Queue queue;
     return queue;
 }
 
 }  // namespace
 
 void Draw2D::Quad(const QuadDraw& q) {
-    Queue().push_back({false, q, {}});
+    Item& item = TheQueue().Next();
+    item.isText = false;
+    item.quad = q;
 }
 void Draw2D::Text(const TextDraw& t) {
-    Queue().push_back({true, {}, t});
+    Item& item = TheQueue().Next();
+    item.isText = true;
+    item.text = t;
+}
+void Draw2D::Text(const TextDraw& style, std::string_view text) {
+    Item& item = TheQueue().Next();
+    item.isText = true;
+    std::string storage = std::move(item.text.text);
+    item.text = style;
+    storage.assign(text);
+    item.text.text = std::move(storage);
 }
 
 Vec2 Draw2D::MeasureText(const std::string& text, float size, bool bold) {
     return text::Measure(text, size, bold);
 }
 
-const std::vector<Draw2D::Item>& Draw2D::queued() {
-    return Queue();
+std::span<const Draw2D::Item> Draw2D::queued() {
+    const Queue& q = TheQueue();
+    return {q.items.data(), q.count};
 }
 void Draw2D::Clear() {
-    Queue().clear();
+    TheQueue().count = 0;
 }
 
 }  // namespace jl

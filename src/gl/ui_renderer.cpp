@@ -87,7 +87,7 @@ void UiRenderer::AddText(const TextDraw& t) {
     }
 }
 
-void UiRenderer::Draw(const std::vector<Draw2D::Item>& items, int w, int h) {
+void UiRenderer::Draw(std::span<const Draw2D::Item> items, int w, int h) {
     m_drawCalls = 0;
     if (!ok() || items.empty()) return;
     m_verts.clear();

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <span>
 #include <vector>
 
 #include "gl/gpu.h"
@@ -16,7 +17,7 @@ public:
     explicit UiRenderer(GpuCache& gpu);
     ~UiRenderer();
     bool ok() const { return m_program != 0; }
-    void Draw(const std::vector<Draw2D::Item>& items, int screenWidth, int screenHeight);
+    void Draw(std::span<const Draw2D::Item> items, int screenWidth, int screenHeight);
     int drawCalls() const { return m_drawCalls; }  // of the last Draw
 
 private:

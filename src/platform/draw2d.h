@@ -3,8 +3,9 @@
 // the GL back-end renders it (headless engines simply drop the queue).
 #pragma once
 
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/math.h"
 
@@ -49,6 +50,9 @@ struct TextDraw {
 struct Draw2D {
     static void Quad(const QuadDraw& q);
     static void Text(const TextDraw& t);
+    // The same with the text given apart (style.text is not read): a caller that keeps its
+    // text needs no copy of its own.
+    static void Text(const TextDraw& style, std::string_view text);
     static Vec2 MeasureText(const std::string& text, float size, bool bold = false);
     // The queue of this frame (the renderer drains it; tests read it).
     struct Item {
@@ -56,7 +60,7 @@ struct Draw2D {
         QuadDraw quad;
         TextDraw text;
     };
-    static const std::vector<Item>& queued();
+    static std::span<const Item> queued();
     static void Clear();
 };
 

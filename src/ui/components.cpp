@@ -156,7 +156,7 @@ void Text::Submit(const Placement& p) const {
     if (text.empty()) return;
     TextDraw t;
     t.rect = p.rect;
-    t.text = text;
+    const std::string* shown = &text;
     t.size = fontSize * p.scale;
     if (overflow != TextOverflow::Overflow) t.clip = p.rect;
     if (overflow == TextOverflow::Ellipsis || overflow == TextOverflow::EllipsisMiddle) {
@@ -173,13 +173,13 @@ void Text::Submit(const Placement& p) const {
             m_shortenedFrom = text;
             m_shortenedWidth = p.rect.w;
         }
-        t.text = m_shortened;
+        shown = &m_shortened;
     }
     t.color = color * tint;
     t.color.w *= p.alpha;
     t.align = alignment;
     t.bold = bold;
-    Draw2D::Text(t);
+    Draw2D::Text(t, *shown);
 }
 
 void Text::Reflect(TypeBuilder<Text>& b) {
