@@ -63,15 +63,6 @@ void PointPlacementAt(bool instanced) {
 
 }  // namespace
 
-// The pass's sun and every local light; each drawn object gets those that reach it.
-struct SceneRenderer::Lights {
-    Vec3 sunDir{0, -1, 0};
-    Vec3 sunColor{0};
-    std::vector<Vec4> pos;  // xyz, w = range
-    std::vector<Vec3> color;
-    std::vector<Vec4> spot;
-};
-
 void SceneRenderer::Program::Find() {
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
     viewProj = u("uViewProj");
@@ -448,7 +439,12 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
     BindTarget(pass);
     const bool inView = pass.camera == Camera::main() && !pass.camera->targetTexture;
     m_passCalls = inView ? &m_stats.mainDrawCalls : &m_stats.cameraDrawCalls;
-    Lights lights;
+    Lights& lights = m_passLights;
+    lights.sunDir = {0, -1, 0};
+    lights.sunColor = Vec3(0);
+    lights.pos.clear();
+    lights.color.clear();
+    lights.spot.clear();
     if (Light* sun = FindSun()) {
         lights.sunDir = Normalized(sun->transform().forward());
         lights.sunColor = Rgb(sun->color, sun->intensity);
@@ -559,7 +555,8 @@ void SceneRenderer::DrawGlows(const backend::CameraPass& pass) {
     const Vec3 right = Rotate(pass.rotation, kRight);
     const Vec3 up = Rotate(pass.rotation, kUp);
     const Vec3 toward = -(pass.rotation * kForward);
-    std::vector<Vertex> v;
+    std::vector<Vertex>& v = m_quads;
+    v.clear();
     const backend::Frustum frustum(pass.projection * pass.view);
     const float far = pass.camera->farClipPlane;
     for (const Glow* g : Glow::all()) {
@@ -663,7 +660,8 @@ void SceneRenderer::DrawRun(const std::vector<backend::DrawItem>& items,
 void SceneRenderer::DrawParticles(const backend::CameraPass& pass) {
     const Vec3 right = Rotate(pass.rotation, kRight);
     const Vec3 up = Rotate(pass.rotation, kUp);
-    std::vector<Vertex> v;
+    std::vector<Vertex>& v = m_quads;
+    v.clear();
     for (ParticleSystem* ps : ParticleSystem::all()) {
         if (ps->particles().empty()) continue;
         if ((pass.camera->cullingMask & (1 << (ps->gameObject().layer() & 31))) == 0) continue;

@@ -45,7 +45,14 @@ private:
         GLint cloudCover, stars, time, fog;
         void Find();
     };
-    struct Lights;
+    // The pass's sun and every local light; each drawn object gets those that reach it.
+    struct Lights {
+        Vec3 sunDir{0, -1, 0};
+        Vec3 sunColor{0};
+        std::vector<Vec4> pos;  // xyz, w = range
+        std::vector<Vec3> color;
+        std::vector<Vec4> spot;
+    };
 
     static GLuint GlowPicture();
     void SizeShadowMap(int size);
@@ -76,6 +83,8 @@ private:
     Vec2 m_shadowSoft{0};
     GLuint m_glowTexture = 0;
     const Lights* m_lights = nullptr;          // of the pass being drawn
+    Lights m_passLights;                       // its storage, kept for its capacity
+    std::vector<Vertex> m_quads;               // glows' and particles' quads, likewise
     std::vector<std::pair<float, int>> m_pick;  // lights reaching an object, by reach
     std::vector<int> m_itemLights;             // what the lit program holds now
     // The screen cameras' buffer while the resolution is scaled down.
