@@ -106,10 +106,10 @@ def cylinder(name, diameter, height, pos, mat, rot=None, segments=16):
          "segments": segments}, renderer(mat)])
 
 
-def trigger(name, tag, size, pos=(0, 0, 0), rot=None, children=None, bottom=0.0):
+def trigger(name, tag, size, pos=(0, 0, 0), rot=None, children=None, bottom=0.0, merged=False):
     return obj(name, pos, rot, tag=tag, children=children, components=[
         {"type": "BoxCollider", "isTrigger": True, "size": r(size),
-         "center": [0, round(bottom + size[1] / 2, 3), 0]}])
+         "center": [0, round(bottom + size[1] / 2, 3), 0]}] + ([MERGED] if merged else []))
 
 
 # Zones on a road reach from below the surface up to 0.8 m: every car's body touches them, and
@@ -290,7 +290,7 @@ def shelter():
     """A bus shelter 3.2 m long: roof, posts, back glass, bench and the stop's sign."""
     posts = [cylinder("Post", 0.08, 2.5, (x, 1.25, z), "metal") for x in (-0.7, 0.7)
              for z in (-1.5, 1.5)]
-    return obj("Halte", children=[
+    return obj("Halte", components=[MERGED], children=[
         box("Roof", [1.9, 0.08, 3.4], (0, 2.52, 0), "shelter_roof", rot=(0, 0, -4)),
         *posts,
         box("Back", [0.04, 1.7, 3.0], (-0.7, 1.35, 0), "glass"),
@@ -314,7 +314,7 @@ def stop_marker():
     zigzag = [box("Zig", [0.12, 0.02, 1.5], (-0.6 + 1.2 * (k % 2), 0.01, -5.2 + 1.3 * k),
                   "paint_yellow", rot=(0, 40 if k % 2 else -40, 0)) for k in range(9)]
     return trigger("TandaHalte", "Penumpang", [width, ROAD_ZONE_HEIGHT, length],
-                   children=lines + ends + zigzag, bottom=ROAD_ZONE_BOTTOM)
+                   children=lines + ends + zigzag, bottom=ROAD_ZONE_BOTTOM, merged=True)
 
 
 def stop(site, seats, oid):

@@ -41,7 +41,12 @@ struct DrawItem {
     Vec3 centre{0};   // bounding sphere in the world
     float radius = 0;
     float distance = 0;  // from the camera, for sorting transparent items
+    bool unlit = false;  // drawn by the unlit program
+    uint64_t lights = 0;  // which local lights reach it (set by the GL renderer): instances share them
 };
+
+// Whether a material is drawn by the unlit program (its shader's name says so).
+bool DrawnUnlit(const Material& m);
 
 struct CameraPass {
     Camera* camera;

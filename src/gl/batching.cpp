@@ -13,7 +13,10 @@ namespace jl {
 namespace backend {
 namespace {
 
-constexpr float kInstancePatch = 200;  // metres: instances farther apart are drawn apart
+// What a source is merged by: materials drawn alike but for their colour share a key (a null
+// material); any other material is a key of its own. Then the layer and the shadows.
+using Key = std::tuple<const Material*, bool, const Texture*, float, float, float, float, bool,
+                       int, bool>;
 
 struct Source {
     Renderer* renderer;
@@ -21,6 +24,8 @@ struct Source {
     const Material* material;
     Mat4 placed;  // in the root's space
     bool drawn;   // active and enabled when last merged
+    Key key{};    // as last merged, with the colour put in the vertices when the key has one
+    Color colour{1};
 };
 
 struct Chunk {
@@ -84,20 +89,20 @@ void Merge(const StaticBatching& owner) {
     }
 }
 
-// Appends a source's mesh in world space.
-void Append(Mesh& out, const Mesh& m, const Mat4& world) {
+// Appends a source's mesh in world space, its vertex colours times tint.
+void Append(Mesh& out, const Mesh& m, const Mat4& world, Color tint) {
     const uint32_t base = static_cast<uint32_t>(out.vertices.size());
     const glm::mat3 basis(world);
     const glm::mat3 normal = glm::transpose(glm::inverse(basis));
     const bool mirrored = glm::determinant(basis) < 0;
-    const bool colours = !out.colors.empty() || !m.colors.empty();
+    const bool colours = !out.colors.empty() || !m.colors.empty() || tint != Color(1);
     if (colours && out.colors.size() < out.vertices.size()) out.colors.resize(out.vertices.size(), Color(1));
     for (size_t i = 0; i < m.vertices.size(); ++i) {
         out.vertices.push_back(TransformPoint(world, m.vertices[i]));
         const Vec3 n = i < m.normals.size() ? normal * m.normals[i] : kUp;
         out.normals.push_back(SqrMagnitude(n) > 0 ? Normalized(n) : kUp);
         out.uv.push_back(i < m.uv.size() ? m.uv[i] : Vec2(0));
-        if (colours) out.colors.push_back(i < m.colors.size() ? m.colors[i] : Color(1));
+        if (colours) out.colors.push_back((i < m.colors.size() ? m.colors[i] : Color(1)) * tint);
     }
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         const uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
@@ -108,21 +113,42 @@ void Append(Mesh& out, const Mesh& m, const Mat4& world) {
     }
 }
 
+// A material whose colour can go into vertex colours: one without glow, which the shaders
+// would tint by them too.
+bool Bakeable(const Material& m) {
+    return !m.colors.contains("_EmissionColor") && !m.textures.contains("_EmissionMap");
+}
+
+Key KeyOf(const Renderer& r, const Material& m) {
+    const int layer = r.gameObject().layer();
+    const bool shadows = r.castShadows;
+    if (!Bakeable(m)) return {&m, false, nullptr, 0, 0, 0, 0, false, layer, shadows};
+    return {nullptr, DrawnUnlit(m), m.mainTexture, m.mainTextureScale.x, m.mainTextureScale.y,
+            m.mainTextureOffset.x, m.mainTextureOffset.y, m.doubleSided, layer, shadows};
+}
+
 void Rebuild(Chunk& chunk) {
-    using Key = std::tuple<const Material*, int, bool>;
     std::map<Key, std::unique_ptr<StaticBatch>> byKey;
-    for (const Source& src : chunk.sources) {
+    for (Source& src : chunk.sources) {
         if (!src.drawn || !src.mesh || !src.material) continue;
-        const Key key{src.material, src.renderer->gameObject().layer(), src.renderer->castShadows};
+        const Key key = KeyOf(*src.renderer, *src.material);
+        const bool baked = !std::get<0>(key);
         auto& b = byKey[key];
         if (!b) {
             b = std::make_unique<StaticBatch>();
             b->material = src.material;
+            if (baked) {
+                b->look = src.material->Clone();
+                b->look->color = Color(1);
+                b->material = b->look.get();
+            }
             b->mesh = std::make_unique<Mesh>();
-            b->layer = std::get<1>(key);
-            b->castShadows = std::get<2>(key);
+            b->layer = std::get<8>(key);
+            b->castShadows = std::get<9>(key);
         }
-        Append(*b->mesh, *src.mesh, src.placed);
+        src.key = key;
+        src.colour = src.material->color;
+        Append(*b->mesh, *src.mesh, src.placed, baked ? src.material->color : Color(1));
         b->sources.push_back(src.renderer);
     }
     chunk.batches.clear();
@@ -157,7 +183,10 @@ void Check(Chunk& chunk) {
         }
         const bool drawn = r.isActiveAndEnabled();
         const Mesh* mesh = MeshOf(r);
-        if (drawn != src.drawn || m != src.material || mesh != src.mesh) {
+        // Materials are also changed in place (a livery, a paint colour).
+        const bool restyled = drawn && m && m == src.material && mesh && mesh == src.mesh &&
+                              (KeyOf(r, *m) != src.key || (!std::get<0>(src.key) && m->color != src.colour));
+        if (drawn != src.drawn || m != src.material || mesh != src.mesh || restyled) {
             src.drawn = drawn;
             src.material = m;
             src.mesh = mesh;
@@ -226,10 +255,6 @@ void ForgetBatched(const Renderer& r) {
 void GroupInstances(std::vector<DrawItem>& items, std::vector<InstanceRun>& runs) {
     runs.clear();
     if (!Batching().instancing) return;
-    auto patch = [](const DrawItem& d) {
-        return std::make_pair(static_cast<int>(std::floor(d.centre.x / kInstancePatch)),
-                              static_cast<int>(std::floor(d.centre.z / kInstancePatch)));
-    };
     auto mirrored = [](const DrawItem& d) { return glm::determinant(glm::mat3(d.model)) < 0; };
     for (size_t begin = 0; begin < items.size();) {
         size_t end = begin + 1;
@@ -242,22 +267,15 @@ void GroupInstances(std::vector<DrawItem>& items, std::vector<InstanceRun>& runs
             std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
                       items.begin() + static_cast<std::ptrdiff_t>(end),
                       [&](const DrawItem& a, const DrawItem& b) {
-                          return std::make_tuple(mirrored(a), patch(a), a.renderer) <
-                                 std::make_tuple(mirrored(b), patch(b), b.renderer);
+                          return std::make_tuple(mirrored(a), a.lights, a.renderer) <
+                                 std::make_tuple(mirrored(b), b.lights, b.renderer);
                       });
             for (size_t i = begin; i < end;) {
                 size_t j = i + 1;
                 while (j < end && mirrored(items[j]) == mirrored(items[i]) &&
-                       patch(items[j]) == patch(items[i]))
+                       items[j].lights == items[i].lights)
                     ++j;
-                if (j - i >= 2) {
-                    Vec3 lo = items[i].centre - Vec3(items[i].radius), hi = items[i].centre + Vec3(items[i].radius);
-                    for (size_t k = i; k < j; ++k) {
-                        lo = glm::min(lo, items[k].centre - Vec3(items[k].radius));
-                        hi = glm::max(hi, items[k].centre + Vec3(items[k].radius));
-                    }
-                    runs.push_back({i, j, (lo + hi) * 0.5f, Magnitude(hi - lo) * 0.5f});
-                }
+                if (j - i >= 2) runs.push_back({i, j});
                 i = j;
             }
         }

@@ -1,13 +1,15 @@
 // Fewer draw calls for big scenes, in two ways:
 //   - static batching: the renderers under a StaticBatching object that keep still relative to
 //     it are merged, at its start, into one mesh per material in each square chunk of its space
-//     (the town's ground; a car's body, which moves as one). A merged piece is drawn and culled
+//     (the town's ground; a car's body, which moves as one). Materials that differ only in
+//     colour, and have no glow, share a mesh: their colours go into its vertex colours. A
+//     merged piece is drawn and culled
 //     as one; a source renderer switched off or given another material has its chunk merged
 //     again (lamps that switch at dusk stay batched); one that moves relative to the root
 //     leaves its batch for good and is drawn on its own.
 //   - instancing: after culling, the objects that draw the same mesh with the same material
-//     (traffic of one kind, walkers, trees) are drawn in one call per patch of ground, so each
-//     patch still gets the lights near it.
+//     (traffic of one kind, walkers, trees) are drawn in one call for each set of lights
+//     reaching them, so each gets the lights it would get drawn alone.
 // Culling, visibility and shadows see batches like renderers; the GL renderer only draws them.
 #pragma once
 
@@ -20,6 +22,7 @@ namespace jl::backend {
 
 struct StaticBatch {
     const Material* material = nullptr;
+    std::unique_ptr<Material> look;  // white, when material colours are in the vertices
     std::unique_ptr<Mesh> mesh;  // in the space of root
     const Transform* root = nullptr;
     Vec3 centre{0};  // of the mesh's bounding sphere, in root's space
@@ -48,11 +51,9 @@ struct BatchingSwitches {
 BatchingSwitches& Batching();
 
 // A run of opaque items [begin, end) that can be drawn as instances of one mesh and material,
-// all on the same patch of ground and with the same handedness.
+// all reached by the same lights (DrawItem::lights) and with the same handedness.
 struct InstanceRun {
     size_t begin, end;
-    Vec3 centre;   // of a sphere round them all, for choosing lights
-    float radius;
 };
 // Reorders the items (which come sorted by material and mesh) so that each run is contiguous,
 // and lists the runs of two or more; everything else is drawn one by one.

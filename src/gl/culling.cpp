@@ -8,6 +8,7 @@
 // records of the last frame keep their storage.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/small_sort.h"
@@ -235,9 +236,12 @@ void CullInto(CameraPass& pass, const View& v, int frame) {
         for (Renderer* r : b->sources) r->MarkVisible(frame);
         pass.opaque.push_back(item);
     }
-    // Few state changes: by material, then mesh (runs of one mesh are drawn as instances).
+    // Few state changes: by program, then texture, material and mesh (runs of one mesh and
+    // material are drawn as instances).
+    for (DrawItem& d : pass.opaque) d.unlit = DrawnUnlit(*d.material);
     std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+        return std::tie(a.unlit, a.material->mainTexture, a.material, a.mesh) <
+               std::tie(b.unlit, b.material->mainTexture, b.material, b.mesh);
     });
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
@@ -260,6 +264,12 @@ Frustum::Frustum(const Mat4& m) {
         const float len = Magnitude(Vec3(planes[i]));
         m_planes[i] = len > 0 ? planes[i] / len : planes[i];
     }
+}
+
+bool DrawnUnlit(const Material& m) {
+    const std::string& s = m.shader;
+    return s.find("Unlit") != std::string::npos || s.rfind("Sprites/", 0) == 0 ||
+           s.rfind("Particles/", 0) == 0 || s.rfind("UI/", 0) == 0;
 }
 
 bool Frustum::Intersects(Vec3 c, float radius) const {

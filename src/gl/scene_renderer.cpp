@@ -368,10 +368,7 @@ void SceneRenderer::BindTarget(const backend::CameraPass& pass) {
 }
 
 SceneRenderer::Program& SceneRenderer::ProgramFor(const Material& m) {
-    const std::string& s = m.shader;
-    const bool unlit = s.find("Unlit") != std::string::npos || s.rfind("Sprites/", 0) == 0 ||
-                       s.rfind("Particles/", 0) == 0 || s.rfind("UI/", 0) == 0;
-    return unlit ? m_unlit : m_lit;
+    return backend::DrawnUnlit(m) ? m_unlit : m_lit;
 }
 
 void SceneRenderer::SetCameraUniforms(Program& p, const backend::CameraPass& pass,
@@ -399,8 +396,8 @@ void SceneRenderer::SetCameraUniforms(Program& p, const backend::CameraPass& pas
 }
 
 // The lights that reach an object, those with the widest reach over it first, up to the
-// preset's number; uploaded only when they differ from the last object's.
-void SceneRenderer::PickLights(Vec3 centre, float radius) {
+// preset's number, into chosen (kMaxLights long); returns how many.
+size_t SceneRenderer::ChooseLights(Vec3 centre, float radius, int* chosen) {
     const Lights& l = *m_lights;
     const int most = std::clamp(CurrentQuality().maxLights, 0, kMaxLights);
     m_pick.clear();
@@ -412,11 +409,34 @@ void SceneRenderer::PickLights(Vec3 centre, float radius) {
         std::partial_sort(m_pick.begin(), m_pick.begin() + most, m_pick.end());
         m_pick.resize(static_cast<size_t>(most));
     }
+    size_t count = 0;
+    for (const auto& [score, index] : m_pick) chosen[count++] = index;
+    return count;
+}
+
+// The chosen lights as one number: eight bytes of indices while they are small, else a hash
+// (with the top bit set, so the two never meet).
+uint64_t SceneRenderer::LightsKey(Vec3 centre, float radius) {
+    int chosen[kMaxLights];
+    const size_t count = ChooseLights(centre, radius, chosen);
+    uint64_t packed = 0, hash = 14695981039346656037ull;
+    bool small = true;
+    for (size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<uint64_t>(chosen[i]);
+        small = small && index < 255;
+        packed |= (index + 1) << (8 * i);
+        hash = (hash ^ index) * 1099511628211ull;
+    }
+    return small ? packed : hash | (1ull << 63);
+}
+
+// An object's lights, uploaded only when they differ from the last object's.
+void SceneRenderer::PickLights(Vec3 centre, float radius) {
+    const Lights& l = *m_lights;
     // On the stack and compared in place: a draw whose lights are the last draw's sets nothing
     // and allocates nothing.
     int chosen[kMaxLights];
-    size_t count = 0;
-    for (const auto& [score, index] : m_pick) chosen[count++] = index;
+    const size_t count = ChooseLights(centre, radius, chosen);
     if (std::equal(chosen, chosen + count, m_itemLights.begin(), m_itemLights.end())) return;
     m_itemLights.assign(chosen, chosen + count);
     Vec4 pos[kMaxLights], spot[kMaxLights];
@@ -473,6 +493,9 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m_shadowMap);
+    // Instances are drawn with the lights each would get alone.
+    for (backend::DrawItem& d : pass.opaque)
+        d.lights = &ProgramFor(*d.material) == &m_lit ? LightsKey(d.centre, d.radius) : 0;
     std::vector<backend::InstanceRun>& runs = m_runs;
     backend::GroupInstances(pass.opaque, runs);
     size_t next = 0;
@@ -646,13 +669,12 @@ void SceneRenderer::DrawItem(const backend::DrawItem& item) {
     Count(b.count, 1);
 }
 
-// Items of one mesh and material on one patch of ground, in one call; the lights are those
-// reaching any of them.
+// Items of one mesh and material, lit by the same lights, in one call.
 void SceneRenderer::DrawRun(const std::vector<backend::DrawItem>& items,
                             const backend::InstanceRun& run) {
     const backend::DrawItem& first = items[run.begin];
     Program& p = UseMaterial(*first.material, first.model);
-    if (&p == &m_lit && m_lights) PickLights(run.centre, run.radius);
+    if (&p == &m_lit && m_lights) PickLights(first.centre, first.radius);
     UploadInstances(items, run.begin, run.end);
     DrawInstanced(*first.mesh, static_cast<GLsizei>(run.end - run.begin));
 }

@@ -59,6 +59,8 @@ private:
     void ShadowPass();
     void BindTarget(const backend::CameraPass& pass);
     void SetCameraUniforms(Program& p, const backend::CameraPass& pass, const Lights& lights);
+    size_t ChooseLights(Vec3 centre, float radius, int* chosen);
+    uint64_t LightsKey(Vec3 centre, float radius);
     void PickLights(Vec3 centre, float radius);
     Program& UseMaterial(const Material& m, const Mat4& model);
     void DrawItem(const backend::DrawItem& item);

@@ -96,6 +96,28 @@ TEST_F(Batching, InstancesLookTheSameAsPlainInAFewCalls) {
     EXPECT_LT(few.drawCalls * 8, many.drawCalls) << few.drawCalls << " against " << many.drawCalls;
 }
 
+// Lamps at night, more of them over the field than one object takes: each instance is lit by
+// the lamps it would get drawn alone, and the boxes that share their lamps still share calls.
+TEST_F(Batching, InstancesUnderManyLampsLookTheSameAsPlain) {
+    Field(nullptr, 200);
+    for (int i = 0; i < 12; ++i) {
+        GameObject* o = GameObject::Create("lamp");
+        o->transform().SetPosition({(i % 4 - 1.5f) * 14.0f, 3, (i / 4) * 12.0f + 3});
+        Light* l = o->AddComponent<Light>();
+        l->lightType = LightType::Point;
+        l->range = 9;
+        l->intensity = 2;
+        l->color = i % 2 ? Color(1, 0.3f, 0.2f, 1) : Color(0.2f, 0.5f, 1, 1);
+    }
+    auto instanced = Frame();
+    const RenderStats few = LastRenderStats();
+    backend::Batching().instancing = false;
+    auto plain = Frame();
+    const RenderStats many = LastRenderStats();
+    EXPECT_LT(Differing(*instanced, *plain), 0.002f);
+    EXPECT_LT(few.drawCalls * 2, many.drawCalls) << few.drawCalls << " against " << many.drawCalls;
+}
+
 TEST_F(Batching, BatchedSceneryThatChangesShowsTheChangeAtOnce) {
     GameObject* town = GameObject::Create("Town");
     town->AddComponent<StaticBatching>();
@@ -139,6 +161,27 @@ TEST_F(Batching, BatchedSceneryThatChangesShowsTheChangeAtOnce) {
     run->Step(1);
     shot = Frame();
     EXPECT_TRUE(Near(PixelAt(*shot, *camera, lampAt), background, 0.05f));
+}
+
+// Materials merged by colour keep following their materials: a colour or a picture changed in
+// place, and a material that starts to glow (which cannot share a mesh by colour any more).
+TEST_F(Batching, MergedColoursFollowTheirMaterialsChangedInPlace) {
+    GameObject* town = GameObject::Create("Town");
+    town->AddComponent<StaticBatching>();
+    Field(&town->transform(), 60);
+    run->Step(1);
+    const int mergedCalls = [&] {
+        Frame();
+        return LastRenderStats().mainDrawCalls;
+    }();
+    EXPECT_LE(mergedCalls, 2);  // three colours in one mesh in each of the field's two chunks
+    paint[1]->color = {0.1f, 0.9f, 0.3f, 1};
+    paint[2]->mainTexture = Assets::Load<Texture>("test/render/checker");
+    paint[0]->SetColor("_EmissionColor", {0.8f, 0.1f, 0.6f, 1});
+    auto merged = Frame();
+    backend::Batching() = {false, false};
+    auto plain = Frame();
+    EXPECT_LT(Differing(*merged, *plain), 0.002f);
 }
 
 TEST_F(Batching, AMovingRootTakesItsMergedPartsAlongAndAPartThatTurnsLeaves) {
