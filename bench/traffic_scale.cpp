@@ -2,8 +2,8 @@
 // point, the traffic of every road) with 100 to 500 traffic cars and 200 walkers, far-traffic level of
 // detail off and on side by side: frame time P50 and P90 (CPU time of the frame's thread), time
 // per car, allocations per frame.
-// The car count is set by the pools' caps; the walkers are the scene's own, copied until there
-// are 200. Measure on one core:
+// The car count is set by the pools' caps (0 cars: the town and its walkers alone, what the cars
+// add is the rest); the walkers are the scene's own, copied until there are 200. Measure on one core:
 //
 //   taskset -c 3 build/release/bench_traffic_scale
 #include <benchmark/benchmark.h>
@@ -141,7 +141,7 @@ void DriveScene(benchmark::State& state) {
 
 BENCHMARK(DriveScene)
     ->ArgNames({"cars", "lod"})
-    ->ArgsProduct({{100, 200, 300, 400, 500}, {0, 1}})
+    ->ArgsProduct({{0, 100, 200, 300, 400, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
 

@@ -1,6 +1,7 @@
 #include "traffic/car_ai_controller.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/physics.h"
 #include "platform/profile.h"
@@ -35,6 +36,33 @@ int CountWheels(const jl::GameObject& o) {
 float FlatDistance(jl::Vec3 a, jl::Vec3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+
+// The traffic cars' grid: squares of kCell metres, hashed into kCells lists, so that a far car
+// finds the cars round it without looking at every one.
+constexpr float kCell = 12;  // more than the half lengths of two buses and the clearance
+constexpr int kCells = 1024;
+CarAIController* g_cells[kCells] = {};
+
+int CellOf(float x, float z) {
+    const auto cx = static_cast<int64_t>(std::floor(x / kCell));
+    const auto cz = static_cast<int64_t>(std::floor(z / kCell));
+    return static_cast<int>(static_cast<uint64_t>(cx * 73856093 ^ cz * 19349663) % kCells);
+}
+
+// How far apart two box colliders are along the first one's own ground axes (negative: they
+// overlap there). Leaving out the second box's axes makes it an underestimate, the safe side.
+float GroundGap(const jl::BoxCollider& first, const jl::BoxCollider& second) {
+    const jl::Transform &a = first.transform(), &b = second.transform();
+    const jl::Vec3 aHalf = first.size * 0.5f, bHalf = second.size * 0.5f;
+    const jl::Vec3 d = b.TransformPoint(second.center) - a.TransformPoint(first.center);
+    float gap = -1e9f;
+    for (const auto& [axis, half] : {std::pair{a.right(), aHalf.x}, std::pair{a.forward(), aHalf.z}}) {
+        const float reach = half + bHalf.x * std::fabs(jl::Dot(b.right(), axis)) +
+                            bHalf.z * std::fabs(jl::Dot(b.forward(), axis));
+        gap = std::max(gap, std::fabs(jl::Dot(d, axis)) - reach);
+    }
+    return gap;
 }
 
 // The vehicle's largest renderer (its body): whether a camera sees it tells whether the vehicle
@@ -109,6 +137,10 @@ void CarAIController::OnRecycle() {
     jl::Destroy(this);
 }
 
+void CarAIController::OnDisable() {
+    LeaveGrid();  // its place there is taken again at its next move
+}
+
 // --- frame step ---
 
 void CarAIController::Update() {
@@ -154,7 +186,7 @@ void CarAIController::PushRay() {
     const jl::Vec3 r = transform().right();
     const jl::Vec3 origins[3] = {fwdVector, LRVector - r, LRVector + r};
     jl::RaycastHit hit;
-    m_unfollowed = false;
+    m_needsBody = false;
     const bool seen =
         jl::Physics::RaycastFirst(origins, f, hit, kRayLength, jl::kAllLayers, true, rigbody) >= 0;
     if (seen && hit.collider) {
@@ -166,7 +198,7 @@ void CarAIController::PushRay() {
         // another lane whatever its lane number: if it held this car, and this car held it,
         // both would wait for each other for ever. The road counts as clear.
         const bool oncoming = jl::Dot(other.transform().forward(), f) < 0;
-        if (other.CompareTag("Car") && oncoming) m_unfollowed = true;
+        if (other.CompareTag("Car") && oncoming) m_needsBody = true;
         if (other.CompareTag("Car") && !oncoming) {
             const MovePath* theirs = other.GetComponent<MovePath>();
             // A car of another road with the same lane number shares this lane only where the
@@ -176,9 +208,13 @@ void CarAIController::PushRay() {
                 theirs && movePath && theirs->w == movePath->w &&
                 (theirs->walkPath == movePath->walkPath ||
                  jl::Dot(other.transform().forward(), f) > kSameWay);
-            if (sameLane)
+            if (sameLane) {
                 CarInView(&other, rigbody, d, startSpeed, moveSpeed, tempStop, distanceToCar);
-            m_unfollowed = !sameLane;
+                const CarAIController* ahead = other.GetComponent<CarAIController>();
+                m_needsBody = ahead && d < kHandOverGap && Speed() > ahead->Speed() + kClosing;
+            } else {
+                m_needsBody = true;
+            }
             return;
         }
         if (other.CompareTag("Player")) {
@@ -234,6 +270,7 @@ void CarAIController::FixedUpdate() {
         FarStep(jl::Time::deltaTime());
         return;
     }
+    PlaceInGrid();
     GetPath();
     if (!StillDriving()) return;
     Drive();
@@ -350,15 +387,15 @@ bool CarAIController::StaysFar() {
     const jl::GameObject* pl = farTraffic && rigbody && movePath ? Player() : nullptr;
     if (!pl) return false;
     const float d = jl::Distance(transform().position(), pl->transform().position());
-    if (m_far) return d >= kNearDistance && !m_unfollowed;
+    if (m_far) return d >= kNearDistance && !m_needsBody;
     // A vehicle goes far standing on its wheels, so that it keeps the height it rests at, and
     // only once it has been far for a while (one that just came back goes on in its body).
-    if (d <= kFarDistance || m_unfollowed || !Grounded()) {
+    if (d <= kFarDistance || m_needsBody || !Grounded()) {
         m_farFor = 0;
         return false;
     }
     m_farFor += jl::Time::deltaTime();
-    return m_farFor > kFarDelay;
+    return m_farFor > kFarDelay && !CloseToACar();
 }
 
 void CarAIController::SetFar(bool far) {
@@ -392,7 +429,8 @@ void CarAIController::FarStep(float dt) {
     if (senses) {
         Sense();
         if (!StayInRange()) return;
-        if (m_unfollowed) return;  // back in its body at the next step
+        m_needsBody = m_needsBody || CloseToACar();
+        if (m_needsBody) return;  // back in its body at the next step
         BendBraking(FlatDistance(transform().position(), movePath->finishPos));
     } else if (!m_look || !m_look->isVisible()) {
         return;
@@ -426,6 +464,40 @@ void CarAIController::FarMove(float distance) {
         distance -= travel;
     }
     t.SetPositionAndRotation(p, jl::LookRotation(jl::Normalized(heading)));
+    PlaceInGrid();
+}
+
+void CarAIController::PlaceInGrid() {
+    const jl::Vec3 p = transform().position();
+    const int cell = CellOf(p.x, p.z);
+    if (cell == m_cell) return;
+    LeaveGrid();
+    m_cell = cell;
+    m_nextInCell = g_cells[cell];
+    if (m_nextInCell) m_nextInCell->m_prevInCell = this;
+    g_cells[cell] = this;
+}
+
+void CarAIController::LeaveGrid() {
+    if (m_cell < 0) return;
+    (m_prevInCell ? m_prevInCell->m_nextInCell : g_cells[m_cell]) = m_nextInCell;
+    if (m_nextInCell) m_nextInCell->m_prevInCell = m_prevInCell;
+    m_prevInCell = m_nextInCell = nullptr;
+    m_cell = -1;
+}
+
+bool CarAIController::CloseToACar() const {
+    if (!bc) return false;
+    const jl::Transform& t = transform();
+    const jl::Vec3 p = t.position();
+    // Two boxes of a car's size that touch have their centres within one cell of each other.
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz)
+            for (const CarAIController* o = g_cells[CellOf(p.x + dx * kCell, p.z + dz * kCell)]; o;
+                 o = o->m_nextInCell)
+                if (o != this && o->bc && GroundGap(*bc, *o->bc) < kClearance)
+                    return true;
+    return false;
 }
 
 // The height of the lane under p: along the segment from the point before the target to it.

@@ -10,8 +10,11 @@
 // every kFarEvery-th physics step (the vehicles' steps spread over the kFarEvery). A far vehicle
 // that no camera draws moves only on those steps too; one in a camera's view moves every step, so
 // it glides as before. It gets its body back, with the speed it had, when it comes within
-// kNearDistance of the player, or when it sees a car it does not follow (one crossing or coming
-// the other way: the bodies' contacts keep such cars apart).
+// kNearDistance of the player, when it sees a car it does not follow (one crossing or coming the
+// other way), when it closes in on the car it follows within kHandOverGap, or when its box comes
+// within kClearance of another traffic car's (side by side where lanes run close, or one put on
+// the road just ahead): the bodies' contacts keep such cars apart, as they do where the rules
+// alone would not.
 #pragma once
 
 #include "platform/math.h"
@@ -70,6 +73,9 @@ class CarAIController : public jl::Component, public KORA::IPooled {
     static constexpr float kNearDistance = 100;
     static constexpr int kFarEvery = 4;
     static constexpr float kFarDelay = 0.5f;  // seconds far, on its wheels, before the switch
+    static constexpr float kHandOverGap = 6;  // metres
+    static constexpr float kClosing = 0.5f;   // m/s faster than the car ahead
+    static constexpr float kClearance = 0.5f; // metres between the boxes of two cars
 
     void GetPath();
     void Drive();
@@ -92,6 +98,7 @@ protected:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDisable() override;
 
 private:
     jl::GameObject* Player();   // null once the player's vehicle is gone
@@ -108,14 +115,21 @@ private:
     void FarStep(float dt);
     void FarMove(float distance);
     float LaneHeight(jl::Vec3 p) const;
+    // The traffic cars, by the square of ground they stand on: which of them may touch.
+    void PlaceInGrid();
+    void LeaveGrid();
+    bool CloseToACar() const;
 
     CarWheels* m_wheels = nullptr;
     jl::Renderer* m_look = nullptr;  // the body's renderer: whether a camera sees the vehicle
     jl::Weak<jl::GameObject> m_player;
     bool m_far = false;
-    bool m_unfollowed = false;  // the rays last saw a car that the following rule leaves alone
+    bool m_needsBody = false;  // the rays last saw a car its body has to keep clear of
     float m_farFor = 0;         // seconds far from the player, before the switch
     float m_rideHeight = 0;     // of the body above its lane, kept while far
     float m_unmoved = 0;        // seconds of travel a far vehicle has still to make
     int m_tick = 0;             // physics steps; every kFarEvery-th a far vehicle senses
+    int m_cell = -1;            // in the traffic cars' grid
+    CarAIController* m_prevInCell = nullptr;
+    CarAIController* m_nextInCell = nullptr;
 };

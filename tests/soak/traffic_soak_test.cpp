@@ -28,13 +28,15 @@ struct Box {
     std::string name;
 };
 
+// Named by its object, marked "(far)" while moved along its lane without physics.
 Box BoxOf(const jl::BoxCollider& c) {
     const jl::Transform& t = c.transform();
     const jl::Vec3 scale = t.lossyScale();
+    const CarAIController* driver = c.gameObject().GetComponent<CarAIController>();
     return {t.TransformPoint(c.center),
             {t.right(), t.up(), t.forward()},
             glm::abs(c.size * scale) * 0.5f,
-            c.gameObject().name()};
+            c.gameObject().name() + (driver && driver->far() ? " (far)" : "")};
 }
 
 float Extent(const Box& b, jl::Vec3 axis) {
@@ -172,7 +174,10 @@ TEST(SoakTraffic, TenMinutesOfHighTrafficNeitherJamsNorInterpenetrates) {
                     const float depth = Penetration(boxes[i], boxes[j]);
                     if (depth > deepest) {
                         deepest = depth;
-                        deepestWhere = boxes[i].name + " and " + boxes[j].name + " after " +
+                        char at[48];
+                        std::snprintf(at, sizeof at, " at (%.0f, %.0f)", boxes[i].centre.x,
+                                      boxes[i].centre.z);
+                        deepestWhere = boxes[i].name + " and " + boxes[j].name + at + " after " +
                                        std::to_string(sample + 1) + " s";
                     }
                 }
