@@ -1,16 +1,16 @@
 // The whole headless frame of the driving scene (the town, the player's car parked at its spawn
-// point, the traffic of every road) with 100 to 500 traffic cars and 200 walkers, far-traffic level of
-// detail off and on side by side: frame time P50 and P90 (CPU time of the frame's thread), time
-// per car, allocations per frame.
-// The car count is set by the pools' caps (0 cars: the town and its walkers alone, what the cars
-// add is the rest); the walkers are the scene's own, copied until there are 200. Measure on one core:
+// point, the traffic of every road) with 100 to 500 traffic cars and 200 walkers, far-traffic
+// level of detail off and on side by side: frame time P50 and P90 (CPU time of the frame's
+// thread), time per car, allocations per frame. The car count is set by the pools' caps; the row
+// with 0 cars is the town and its walkers alone, and us_per_added_car is what each car adds to
+// it. The walkers are the scene's own, copied until there are 200. Measure on one core:
 //
 //   taskset -c 3 build/release/bench_traffic_scale
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "allocation_count.h"
@@ -90,7 +90,6 @@ int FillWalkers(int n) {
     return static_cast<int>(walkers.size());
 }
 
-
 void DriveScene(benchmark::State& state) {
     const int cars = static_cast<int>(state.range(0));
     const bool lod = state.range(1) != 0;
@@ -126,13 +125,18 @@ void DriveScene(benchmark::State& state) {
     const std::vector<CarAIController*> driving = All<CarAIController>();
     const auto far = std::ranges::count_if(driving, [](auto* c) { return c->far(); });
     const double p50 = ms[ms.size() / 2];
+    static double townAlone[2] = {0, 0};  // the 0-car rows run first
+    if (cars == 0) townAlone[lod] = p50;
     state.SetLabel(lod ? "far traffic simplified" : "every car simulated");
     state.counters["cars"] = static_cast<double>(driving.size());
     state.counters["far"] = static_cast<double>(far);
     state.counters["walkers"] = walkers;
     state.counters["frame_ms_p50"] = p50;
     state.counters["frame_ms_p90"] = ms[ms.size() * 9 / 10];
-    state.counters["us_per_car_p50"] = driving.empty() ? 0 : p50 * 1e3 / static_cast<double>(driving.size());
+    state.counters["us_per_car_p50"] =
+        driving.empty() ? 0 : p50 * 1e3 / static_cast<double>(driving.size());
+    state.counters["us_per_added_car"] =
+        driving.empty() ? 0 : (p50 - townAlone[lod]) * 1e3 / static_cast<double>(driving.size());
     state.counters["allocs_p50"] = static_cast<double>(allocations[allocations.size() / 2]);
     state.counters["allocs_max"] = static_cast<double>(allocations.back());
     CarAIController::farTraffic = true;

@@ -57,7 +57,8 @@ float GroundGap(const jl::BoxCollider& first, const jl::BoxCollider& second) {
     const jl::Vec3 aHalf = first.size * 0.5f, bHalf = second.size * 0.5f;
     const jl::Vec3 d = b.TransformPoint(second.center) - a.TransformPoint(first.center);
     float gap = -1e9f;
-    for (const auto& [axis, half] : {std::pair{a.right(), aHalf.x}, std::pair{a.forward(), aHalf.z}}) {
+    for (const auto& [axis, half] :
+         {std::pair{a.right(), aHalf.x}, std::pair{a.forward(), aHalf.z}}) {
         const float reach = half + bHalf.x * std::fabs(jl::Dot(b.right(), axis)) +
                             bHalf.z * std::fabs(jl::Dot(b.forward(), axis));
         gap = std::max(gap, std::fabs(jl::Dot(d, axis)) - reach);
@@ -135,6 +136,11 @@ void CarAIController::GiveBack() {
 void CarAIController::OnRecycle() {
     if (m_far) SetFar(false);
     jl::Destroy(this);
+}
+
+// A world torn down at once calls no callbacks: the grid must not keep a car that is gone.
+CarAIController::~CarAIController() {
+    LeaveGrid();
 }
 
 void CarAIController::OnDisable() {
@@ -356,12 +362,17 @@ void CarAIController::Drive() {
     }
 }
 
+int CarAIController::GroundedWheels() const {
+    int grounded = 0;
+    if (m_wheels)
+        for (const jl::WheelCollider* wheel : m_wheels->WheelColliders)
+            grounded += wheel && wheel->isGrounded();
+    return grounded;
+}
+
 void CarAIController::CarOverturned() {
     if (!isACar || !m_wheels) return;
-    int grounded = 0;
-    for (const jl::WheelCollider* wheel : m_wheels->WheelColliders)
-        grounded += wheel && wheel->isGrounded();
-    if (grounded < 3) {
+    if (GroundedWheels() < 3) {
         upTurnTimer += jl::Time::deltaTime();
         if (upTurnTimer > kOverturnTime) GiveBack();
     } else {
@@ -376,11 +387,7 @@ float CarAIController::AngleSigned(jl::Vec3 v1, jl::Vec3 v2, jl::Vec3 n) {
 // --- out of sight ---
 
 bool CarAIController::Grounded() const {
-    if (!m_wheels) return true;
-    int grounded = 0;
-    for (const jl::WheelCollider* wheel : m_wheels->WheelColliders)
-        grounded += wheel && wheel->isGrounded();
-    return grounded >= (isACar ? 3 : 1);
+    return !m_wheels || GroundedWheels() >= (isACar ? 3 : 1);
 }
 
 bool CarAIController::StaysFar() {
@@ -495,8 +502,7 @@ bool CarAIController::CloseToACar() const {
         for (int dz = -1; dz <= 1; ++dz)
             for (const CarAIController* o = g_cells[CellOf(p.x + dx * kCell, p.z + dz * kCell)]; o;
                  o = o->m_nextInCell)
-                if (o != this && o->bc && GroundGap(*bc, *o->bc) < kClearance)
-                    return true;
+                if (o != this && o->bc && GroundGap(*bc, *o->bc) < kClearance) return true;
     return false;
 }
 

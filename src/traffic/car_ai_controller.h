@@ -32,6 +32,7 @@ class MovePath;
 
 class CarAIController : public jl::Component, public KORA::IPooled {
     JL_COMPONENT(CarAIController, jl::Component)
+    ~CarAIController() override;
     jl::Rigidbody* rigbody = nullptr;
     jl::BoxCollider* bc = nullptr;
     MovePath* movePath = nullptr;
@@ -72,10 +73,10 @@ class CarAIController : public jl::Component, public KORA::IPooled {
     static constexpr float kFarDistance = 120;
     static constexpr float kNearDistance = 100;
     static constexpr int kFarEvery = 4;
-    static constexpr float kFarDelay = 0.5f;  // seconds far, on its wheels, before the switch
-    static constexpr float kHandOverGap = 6;  // metres
-    static constexpr float kClosing = 0.5f;   // m/s faster than the car ahead
-    static constexpr float kClearance = 0.5f; // metres between the boxes of two cars
+    static constexpr float kFarDelay = 0.5f;   // seconds far, on its wheels, before the switch
+    static constexpr float kHandOverGap = 6;   // metres
+    static constexpr float kClosing = 0.5f;    // m/s faster than the car ahead
+    static constexpr float kClearance = 0.5f;  // metres between the boxes of two cars
 
     void GetPath();
     void Drive();
@@ -105,10 +106,11 @@ private:
     void GiveBack();            // to the vehicle's pool (nothing happens to a car from elsewhere)
     bool StillDriving() const;  // false once the vehicle went back to its pool
 
-    void Sense();         // the sensing points, then PushRay
-    bool StayInRange();   // gives the vehicle back when too far from the player
+    void Sense();        // the sensing points, then PushRay
+    bool StayInRange();  // gives the vehicle back when too far from the player
     void BendBraking(float dist);
     void Ease(float dt);  // curMoveSpeed towards the wanted speed
+    int GroundedWheels() const;
     bool Grounded() const;
     bool StaysFar();
     void SetFar(bool far);
@@ -125,11 +127,11 @@ private:
     jl::Weak<jl::GameObject> m_player;
     bool m_far = false;
     bool m_needsBody = false;  // the rays last saw a car its body has to keep clear of
-    float m_farFor = 0;         // seconds far from the player, before the switch
-    float m_rideHeight = 0;     // of the body above its lane, kept while far
-    float m_unmoved = 0;        // seconds of travel a far vehicle has still to make
-    int m_tick = 0;             // physics steps; every kFarEvery-th a far vehicle senses
-    int m_cell = -1;            // in the traffic cars' grid
+    float m_farFor = 0;        // seconds far from the player, before the switch
+    float m_rideHeight = 0;    // of the body above its lane, kept while far
+    float m_unmoved = 0;       // seconds of travel a far vehicle has still to make
+    int m_tick = 0;            // physics steps; every kFarEvery-th a far vehicle senses
+    int m_cell = -1;           // in the traffic cars' grid
     CarAIController* m_prevInCell = nullptr;
     CarAIController* m_nextInCell = nullptr;
 };
