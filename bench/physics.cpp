@@ -1,11 +1,16 @@
 // Physics cost of a driving scene: the player's vehicle and 100 traffic cars with wheel colliders
 // driving on a flat town ground among 400 static buildings (time per physics step on one core;
 // goal 1.5 ms), and the 300 ray casts per frame that the traffic drivers' sensing asks for.
+// Then the wheels' rays of one step on the real town's roads, ground and bridges, 100 and 500
+// cars: through Bullet's world ray test (Plain), among one gather of the world per car with
+// each mesh's tree walked per ray (Gathered, the step's way before the triangle cache) and as
+// the step casts them now (Cached).
 #include "platform/physics.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string_view>
 
 #include "bullet/physics_world.h"
 #include "engine/engine.h"
@@ -89,6 +94,90 @@ void BM_300TrafficRaycastsPerFrame(benchmark::State& state) {
     state.counters["hits_per_frame"] = static_cast<double>(hits) / state.iterations();
 }
 BENCHMARK(BM_300TrafficRaycastsPerFrame)->Unit(benchmark::kMicrosecond);
+
+// The town's static world, loaded from its scene files, with cars driving on its asphalt.
+struct TownRoads {
+    HeadlessRunner run{1 / 60.0f};
+    PhysicsWorld* physics = nullptr;
+    std::vector<Rigidbody*> cars;
+
+    explicit TownRoads(int count) {
+        Time::SetFixedDeltaTime(1 / 60.0f);
+        if (!run.LoadScene("drive/town/index")) return;
+        physics = Engine::Current().System<PhysicsWorld>();
+        physics->Sync();
+        std::vector<Vec3> asphalt;  // points on the roads, 9 m apart
+        for (float x = -1600; x <= 1600; x += 9)
+            for (float z = -1600; z <= 1600; z += 9) {
+                RaycastHit hit;
+                if (Physics::Raycast(Vec3(x, 60, z), -kUp, hit, 120, kAllLayers) &&
+                    std::string_view(hit.collider->gameObject().name()).starts_with("road asphalt"))
+                    asphalt.push_back(hit.point + Vec3(0, 0.2f, 0));
+            }
+        const auto* car = Assets::Load<Prefab>("test/physics/traffic_car");
+        for (int i = 0; i < count && !asphalt.empty(); ++i) {
+            const Vec3 at = asphalt[i * asphalt.size() / count];
+            cars.push_back(Instantiate(*car, at, kIdentity)->GetComponent<Rigidbody>());
+        }
+        run.StepSeconds(1);  // settle on the springs, then drive
+        for (Rigidbody* c : cars) c->GetComponent<CarDrive>()->Move(1, 0, 0, 0);
+        run.StepSeconds(0.5f);
+    }
+
+    int WheelRays(WheelRays::Path path) {
+        static std::vector<WheelRaySpan> spans;
+        static std::vector<WheelGround> grounds;
+        int hits = 0;
+        for (Rigidbody* c : cars) {
+            Rigidbody::Impl& body = *c->impl();
+            spans.clear();
+            for (const WheelCollider::Impl* w : body.wheels)
+                spans.push_back(WheelRayOf(*body.body, *w->self));
+            grounds.resize(spans.size());
+            physics->FindWheelGround(body, spans.data(), static_cast<int>(spans.size()),
+                                     grounds.data(), path);
+            for (const WheelGround& g : grounds) hits += g.collider != nullptr;
+        }
+        return hits;
+    }
+};
+
+// One step's wheel rays per iteration, the cars moving on by one step between iterations (as
+// many for each path, so that all see the same steps).
+void WheelRaysPerStep(benchmark::State& state, WheelRays::Path path) {
+    SetLogConsoleEnabled(false);
+    auto town = std::make_unique<TownRoads>(static_cast<int>(state.range(0)));
+    if (!town->physics) {
+        state.SkipWithError("the town's scene did not load");
+        return;
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        hits += town->WheelRays(path);
+        state.PauseTiming();
+        town->physics->RunStep(StepPhase::Simulate);
+        state.ResumeTiming();
+    }
+    state.counters["cars"] = static_cast<double>(town->cars.size());
+    state.counters["grounded_per_step"] = static_cast<double>(hits) / state.iterations();
+}
+
+void BM_WheelRays_Plain(benchmark::State& state) {
+    WheelRaysPerStep(state, WheelRays::Path::World);
+}
+void BM_WheelRays_Gathered(benchmark::State& state) {
+    WheelRaysPerStep(state, WheelRays::Path::Gathered);
+}
+void BM_WheelRays_Cached(benchmark::State& state) {
+    WheelRaysPerStep(state, WheelRays::Path::Cached);
+}
+BENCHMARK(BM_WheelRays_Plain)->Arg(100)->Arg(500)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WheelRays_Gathered)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WheelRays_Cached)->Arg(100)->Arg(500)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

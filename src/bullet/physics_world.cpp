@@ -287,6 +287,7 @@ void PhysicsWorld::Remove(WheelCollider& w) {
 
 void PhysicsWorld::AddObject(btCollisionObject& o, bool rigid) {
     if (o.getBroadphaseHandle()) return;
+    NoteStaticMesh(o, rigid);
     if (rigid)
         m_world->addRigidBody(static_cast<btRigidBody*>(&o));
     else
@@ -295,6 +296,7 @@ void PhysicsWorld::AddObject(btCollisionObject& o, bool rigid) {
 
 void PhysicsWorld::RemoveObject(btCollisionObject& o, bool rigid) {
     if (!o.getBroadphaseHandle()) return;
+    NoteStaticMesh(o, rigid);
     if (rigid)
         m_world->removeRigidBody(static_cast<btRigidBody*>(&o));
     else
@@ -388,7 +390,10 @@ void PhysicsWorld::PlaceOwnObject(Collider::Impl& c) {
     const btTransform pose(ToBt(r), ToBt(p));
     c.object->setWorldTransform(pose);
     c.object->setInterpolationWorldTransform(pose);
-    if (c.object->getBroadphaseHandle()) m_world->updateSingleAabb(c.object.get());
+    if (c.object->getBroadphaseHandle()) {
+        NoteStaticMesh(*c.object, false);
+        m_world->updateSingleAabb(c.object.get());
+    }
 }
 
 // --- per-step sync of fields and transforms ---

@@ -110,6 +110,27 @@ struct Collider::Impl {
     bool isSolidChild() const { return body && !key.trigger && shape; }
 };
 
+// Triangles of the static meshes around a wheeled body, kept while its wheel rays stay inside
+// the box and no static mesh comes, goes or moves: a ray tests the box's few, each against its
+// node's bounds in the mesh's tree, instead of walking every mesh's tree for every ray of every
+// step. They depend only on the box and the static world, so a recycled body may keep them.
+struct StaticTriangles {
+    struct Triangle {
+        btVector3 v[3];       // in the mesh's space, as the mesh's tree hands them out
+        btVector3 bounds[2];  // the tree node's box
+        unsigned short q[6];  // and quantized (min, max)
+        int part, index;
+    };
+    struct Group {
+        const btCollisionObject* object;
+        uint32_t first, count;
+    };
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    uint32_t version = 0;       // the static meshes' version when the box was taken; 0: never
+    std::vector<Group> groups;  // filled as the rays meet the meshes
+    std::vector<Triangle> triangles;
+};
+
 struct Rigidbody::Impl {
     Rigidbody* self = nullptr;
     std::unique_ptr<btCompoundShape> compound;
@@ -118,6 +139,7 @@ struct Rigidbody::Impl {
     std::vector<Collider::Impl*> solids;  // compound children, in order
     std::vector<Collider::Impl*> triggers;
     std::vector<WheelCollider::Impl*> wheels;
+    StaticTriangles ground;  // under the wheels
     bool shapeDirty = true;
     bool reAdd = false;  // pairs must be found again (kinematic switch, layer, ignores)
     uint32_t seenVersion = ~0u;
@@ -150,6 +172,29 @@ struct WheelCollider::Impl {
     bool spinning = false;  // faster than the ground under it (more drive than grip)
     WheelCollider::Hit hit;
     bool warned = false;
+};
+
+// Where a wheel's ray runs: from its mount down the body's up axis by travel and radius.
+struct WheelRaySpan {
+    btVector3 from, to;
+    float reach;
+};
+
+WheelRaySpan WheelRayOf(const btRigidBody& body, const WheelCollider& wheel);
+
+namespace WheelRays {
+// How FindWheelGround casts: through Bullet's world ray test for each ray (the plain
+// reference), among one gather of the world per body with every mesh's tree walked per ray, or
+// as the step casts them, with static meshes answered from the body's triangle cache.
+enum class Path { World, Gathered, Cached };
+}  // namespace WheelRays
+
+// What a wheel's ray found: the fraction of its span, or 1 and no collider.
+struct WheelGround {
+    btScalar fraction = 1;
+    btVector3 normal{0, 1, 0};
+    Collider* collider = nullptr;
+    const btCollisionObject* object = nullptr;
 };
 
 class PhysicsWorld : public EngineSystem {
@@ -202,8 +247,13 @@ public:
     // Rays that share one broadphase walk: Gather finds the objects whose bounds meet a box,
     // then each ray inside the box is tested against those as Bullet's rayTest would test it.
     void Gather(const btVector3& boxMin, const btVector3& boxMax);
+    // With `statics`, a static mesh's triangles come from that cache, not from its tree.
     void CastAmongGathered(const btVector3& from, const btVector3& to,
-                           btCollisionWorld::RayResultCallback& cb) const;
+                           btCollisionWorld::RayResultCallback& cb,
+                           StaticTriangles* statics = nullptr) const;
+    // The ground under each ray of a body's wheels, the way `path` says.
+    void FindWheelGround(Rigidbody::Impl& owner, const WheelRaySpan* spans, int count,
+                         WheelGround* out, WheelRays::Path path = WheelRays::Path::Cached);
     bool SphereCast(Vec3 from, Vec3 to, float radius, const CastFilter& filter,
                     RaycastHit& hit) const;
     void OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out) const;
@@ -244,6 +294,10 @@ private:
     btCollisionObject* ObjectOf(const Collider::Impl& c) const;
     void Step(float dt);
     void SimulateWheels(Rigidbody::Impl& b, float dt);
+    void KeepStaticTriangles(StaticTriangles& cache, btVector3 lo, btVector3 hi) const;
+    StaticTriangles::Group TrianglesOf(StaticTriangles& cache, const btCollisionObject& o) const;
+    void NoteStaticMesh(const btCollisionObject& o, bool rigid);
+    uint32_t m_staticMeshVersion = 1;  // counts static meshes' comings, goings and moves
     bool Contain(Rigidbody::Impl& b);
     void WriteBack();
     void WritePose(Rigidbody::Impl& b);  // the body's simulated pose onto its transform

@@ -1,4 +1,6 @@
 // Ray casts, sphere casts and overlap tests on the Bullet world, and the static Physics facade.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 
 #include "bullet/physics_world.h"
@@ -205,8 +207,174 @@ void PhysicsWorld::Gather(const btVector3& boxMin, const btVector3& boxMax) {
     m_broadphase->aabbTest(boxMin, boxMax, cb);
 }
 
+namespace {
+
+// The meshes whose triangles the wheels cache: static, in a quantized tree, with float vertices
+// and int indices (as MeshColliders build them); any other shape is cast as before.
+const btQuantizedBvh* CachedTree(const btCollisionObject& o) {
+    if (!o.isStaticObject() ||
+        o.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return nullptr;
+    auto* mesh = const_cast<btBvhTriangleMeshShape*>(
+        static_cast<const btBvhTriangleMeshShape*>(o.getCollisionShape()));
+    btQuantizedBvh* tree = mesh->getOptimizedBvh();
+    const btStridingMeshInterface* triangles = mesh->getMeshInterface();
+    if (!tree || !tree->isQuantized() || !triangles || triangles->getNumSubParts() != 1)
+        return nullptr;
+    return tree;
+}
+
+// A little room around a cached box, so that a moving car keeps its triangles for a few steps.
+constexpr btScalar kStaticMargin = 2;
+
+// Room a body's cache takes the first time: a car's box on the town's roads holds a few dozen
+// triangles of a handful of meshes, so its cache then never grows during a frame.
+constexpr size_t kTrianglesReserved = 128;
+constexpr size_t kGroupsReserved = 16;
+
+// A ray's hit on a cached triangle, reported as Bullet's world ray test reports a mesh's hit.
+class CachedTriangleRay final : public btTriangleRaycastCallback {
+public:
+    CachedTriangleRay(const btVector3& from, const btVector3& to, const btCollisionObject& o,
+                      btCollisionWorld::RayResultCallback& result)
+        : btTriangleRaycastCallback(from, to, result.m_flags), m_object(o), m_result(result) {
+        m_hitFraction = result.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part,
+                       int index) override {
+        btCollisionWorld::LocalShapeInfo info{part, index};
+        btCollisionWorld::LocalRayResult r(
+            &m_object, &info, m_object.getWorldTransform().getBasis() * normalLocal, fraction);
+        return m_result.addSingleResult(r, true);
+    }
+
+private:
+    const btCollisionObject& m_object;
+    btCollisionWorld::RayResultCallback& m_result;
+};
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
+            const btVector3& outerHi) {
+    return outerLo.x() <= lo.x() && outerLo.y() <= lo.y() && outerLo.z() <= lo.z() &&
+           hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+// The leaves of a mesh's tree that meet a box, in the tree's order, with their triangles read
+// as the tree's own walk reads them.
+void CollectLeaves(btQuantizedBvh& tree, const btStridingMeshInterface& mesh, const btVector3& lo,
+                   const btVector3& hi, std::vector<StaticTriangles::Triangle>& out) {
+    const unsigned char* vertices = nullptr;
+    const unsigned char* indices = nullptr;
+    int numVertices = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+    PHY_ScalarType vertexType, indexType;
+    mesh.getLockedReadOnlyVertexIndexBase(&vertices, numVertices, vertexType, vertexStride,
+                                          &indices, indexStride, numFaces, indexType, 0);
+    if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER) {
+        const btVector3& scale = mesh.getScaling();
+        unsigned short qlo[3], qhi[3];
+        tree.quantizeWithClamp(qlo, lo, 0);
+        tree.quantizeWithClamp(qhi, hi, 1);
+        const auto& nodes = tree.getQuantizedNodeArray();
+        const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+        for (int i = 0; i < end;) {
+            const btQuantizedBvhNode& n = nodes[i];
+            const bool overlap = testQuantizedAabbAgainstQuantizedAabb(
+                qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+            if (overlap && n.isLeafNode()) {
+                StaticTriangles::Triangle t{};
+                t.part = n.getPartId();
+                t.index = n.getTriangleIndex();
+                const auto* face =
+                    reinterpret_cast<const unsigned int*>(indices + t.index * indexStride);
+                for (int j = 2; j >= 0; --j) {
+                    const auto* v =
+                        reinterpret_cast<const float*>(vertices + face[j] * vertexStride);
+                    t.v[j] =
+                        btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+                }
+                t.bounds[0] = tree.unQuantize(n.m_quantizedAabbMin);
+                t.bounds[1] = tree.unQuantize(n.m_quantizedAabbMax);
+                std::copy_n(n.m_quantizedAabbMin, 3, t.q);
+                std::copy_n(n.m_quantizedAabbMax, 3, t.q + 3);
+                out.push_back(t);
+            }
+            i += overlap || n.isLeafNode() ? 1 : n.getEscapeIndex();
+        }
+    }
+    mesh.unLockReadOnlyVertexBase(0);
+}
+
+// One ray against a mesh's cached triangles, as the tree's ray walk tests its leaves: the
+// quantized box of the ray against each leaf's, then the ray against the leaf's box.
+void CastCachedTriangles(const btQuantizedBvh& tree, StaticTriangles::Triangle* begin,
+                         StaticTriangles::Triangle* end, CachedTriangleRay& ray) {
+    const btVector3 from = ray.m_from, to = ray.m_to;
+    btVector3 direction = to - from;
+    direction.safeNormalize();
+    const btScalar lambdaMax = direction.dot(to - from);
+    for (int k = 0; k < 3; ++k)
+        direction[k] = direction[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[k];
+    const unsigned sign[3] = {direction[0] < 0, direction[1] < 0, direction[2] < 0};
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    unsigned short qlo[3], qhi[3];
+    tree.quantizeWithClamp(qlo, lo, 0);
+    tree.quantizeWithClamp(qhi, hi, 1);
+    for (StaticTriangles::Triangle* t = begin; t != end; ++t) {
+        btScalar param = 1;
+        if (testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, t->q, t->q + 3) &&
+            btRayAabb2(from, direction, sign, t->bounds, param, 0, lambdaMax))
+            ray.processTriangle(t->v, t->part, t->index);
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::NoteStaticMesh(const btCollisionObject& o, bool rigid) {
+    if (!rigid && o.isStaticObject() &&
+        o.getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        ++m_staticMeshVersion;
+}
+
+void PhysicsWorld::KeepStaticTriangles(StaticTriangles& cache, btVector3 lo, btVector3 hi) const {
+    if (cache.version == m_staticMeshVersion && Inside(lo, hi, cache.lo, cache.hi)) return;
+    const btVector3 margin(kStaticMargin, kStaticMargin, kStaticMargin);
+    cache.lo = lo - margin;
+    cache.hi = hi + margin;
+    cache.version = m_staticMeshVersion;
+    cache.groups.clear();
+    cache.triangles.clear();
+    cache.groups.reserve(kGroupsReserved);
+    cache.triangles.reserve(kTrianglesReserved);
+}
+
+// The cached triangles of one static mesh, gathered from its tree the first time a ray meets it.
+StaticTriangles::Group PhysicsWorld::TrianglesOf(StaticTriangles& cache,
+                                                 const btCollisionObject& o) const {
+    for (const StaticTriangles::Group& g : cache.groups)
+        if (g.object == &o) return g;
+    // The cached box in the mesh's space: the bounds of its corners there.
+    const btTransform toLocal = o.getWorldTransform().inverse();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < 8; ++i) {
+        const btVector3 p = toLocal * btVector3(i & 1 ? cache.hi.x() : cache.lo.x(),
+                                                i & 2 ? cache.hi.y() : cache.lo.y(),
+                                                i & 4 ? cache.hi.z() : cache.lo.z());
+        lo.setMin(p);
+        hi.setMax(p);
+    }
+    const auto first = static_cast<uint32_t>(cache.triangles.size());
+    const auto& mesh = static_cast<const btBvhTriangleMeshShape&>(*o.getCollisionShape());
+    CollectLeaves(*const_cast<btQuantizedBvh*>(CachedTree(o)), *mesh.getMeshInterface(), lo, hi,
+                  cache.triangles);
+    cache.groups.push_back({&o, first, static_cast<uint32_t>(cache.triangles.size()) - first});
+    return cache.groups.back();
+}
+
 void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
-                                     btCollisionWorld::RayResultCallback& cb) const {
+                                     btCollisionWorld::RayResultCallback& cb,
+                                     StaticTriangles* statics) const {
     btTransform fromPose, toPose;
     fromPose.setIdentity();
     fromPose.setOrigin(from);
@@ -218,9 +386,19 @@ void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
         btScalar param = 1;
         btVector3 normal;
         if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) continue;
-        if (cb.needsCollision(proxy))
+        if (!cb.needsCollision(proxy)) continue;
+        const btQuantizedBvh* tree = statics ? CachedTree(*o) : nullptr;
+        if (!tree) {
             btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(),
                                             o->getWorldTransform(), cb);
+            continue;
+        }
+        // As Bullet's ray test of a mesh: the ray in the mesh's space.
+        const StaticTriangles::Group g = TrianglesOf(*statics, *o);
+        const btTransform toLocal = o->getWorldTransform().inverse();
+        CachedTriangleRay ray(toLocal * from, toLocal * to, *o, cb);
+        StaticTriangles::Triangle* first = statics->triangles.data() + g.first;
+        CastCachedTriangles(*tree, first, first + g.count, ray);
     }
 }
 

@@ -89,24 +89,21 @@ void SpinInTheAir(WheelCollider::Impl& w, float motor, float brake, float radius
     w.omega = std::abs(w.omega) <= stop ? 0 : w.omega - std::copysign(stop, w.omega);
 }
 
-// Where a wheel's ray runs: from its mount down the body's up axis by travel and radius.
-struct WheelRaySpan {
-    btVector3 from, to;
-    float reach;
-};
+}  // namespace
 
-WheelRaySpan RayOf(const btRigidBody& body, const WheelCollider& wc) {
+WheelRaySpan WheelRayOf(const btRigidBody& body, const WheelCollider& wc) {
     const Vec3 up = ToQuat(body.getWorldTransform().getRotation()) * kUp;
     const float reach = std::max(0.0f, wc.suspensionDistance) + std::max(0.01f, wc.radius);
     const Vec3 mount = wc.transform().TransformPoint(wc.center);
     return {ToBt(mount), ToBt(mount - up * reach), reach};
 }
 
-// Step 1, per wheel: finds the ground below the wheel (among the objects gathered around the
-// body), pushes the body up with the suspension and describes the tyre's contact. False when
-// the wheel is in the air.
-bool Suspend(PhysicsWorld& world, Rigidbody::Impl& owner, WheelCollider::Impl& w,
-             const WheelRaySpan& span, float dt, TyreContact& out) {
+namespace {
+
+// Step 1, per wheel: from the ground found below the wheel, pushes the body up with the
+// suspension and describes the tyre's contact. False when the wheel is in the air.
+bool Suspend(Rigidbody::Impl& owner, WheelCollider::Impl& w, const WheelRaySpan& span,
+             const WheelGround& ray, float dt, TyreContact& out) {
     btRigidBody& body = *owner.body;
     const btTransform& com = body.getWorldTransform();
     const btVector3 comPos = com.getOrigin();
@@ -121,19 +118,17 @@ bool Suspend(PhysicsWorld& world, Rigidbody::Impl& owner, WheelCollider::Impl& w
     const float reach = span.reach;
     const Vec3 mount = ToVec(span.from);
     const btVector3& from = span.from;
-    WheelRay ray(world, owner, from, span.to);
-    world.CastAmongGathered(from, span.to, ray);
-    if (!ray.hasHit()) {
+    if (!ray.collider) {
         SpinInTheAir(w, motor, brake, radius, dt);
         return false;
     }
 
     // Suspension: spring and damper along the body's up axis. The damper works on how fast the
     // mount approaches the ground now, which stays calm when a wheel lands.
-    const float distance = ray.m_closestHitFraction * reach;
+    const float distance = ray.fraction * reach;
     const float compression = std::min(reach - distance, travel);
     const Vec3 point = mount - up * distance;
-    btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+    btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.object));
     const btVector3 groundRel =
         ground ? ToBt(point) - ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
     const Vec3 groundVelocity = GroundVelocity(ground, groundRel);
@@ -295,27 +290,46 @@ private:
 
 }  // namespace
 
+void PhysicsWorld::FindWheelGround(Rigidbody::Impl& owner, const WheelRaySpan* spans, int count,
+                                   WheelGround* out, WheelRays::Path path) {
+    using enum WheelRays::Path;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < count; ++i)
+        for (const btVector3& p : {spans[i].from, spans[i].to}) {
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+    if (path == Cached) KeepStaticTriangles(owner.ground, lo, hi);
+    if (path != World) Gather(lo, hi);
+    for (int i = 0; i < count; ++i) {
+        WheelRay ray(*this, owner, spans[i].from, spans[i].to);
+        if (path == World)
+            m_world->rayTest(spans[i].from, spans[i].to, ray);
+        else
+            CastAmongGathered(spans[i].from, spans[i].to, ray,
+                              path == Cached ? &owner.ground : nullptr);
+        out[i] = ray.hasHit() ? WheelGround{ray.m_closestHitFraction, ray.normal, ray.collider,
+                                            ray.m_collisionObject}
+                              : WheelGround{};
+    }
+}
+
 // Per body: first every wheel's suspension, then the tyre forces of all wheels together, then
-// the wheels' spin. The wheels' rays share one search of the world around the body; the lists
-// are kept from step to step for their capacity.
+// the wheels' spin. The lists are kept from step to step for their capacity.
 void PhysicsWorld::SimulateWheels(Rigidbody::Impl& owner, float dt) {
     static std::vector<WheelRaySpan> spans;
+    static std::vector<WheelGround> grounds;
     static std::vector<TyreContact> contacts;
     static std::vector<float> forwardSpeeds;
     spans.clear();
     contacts.clear();
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-    for (const WheelCollider::Impl* w : owner.wheels) {
-        spans.push_back(RayOf(*owner.body, *w->self));
-        for (const btVector3& p : {spans.back().from, spans.back().to}) {
-            lo.setMin(p);
-            hi.setMax(p);
-        }
-    }
-    Gather(lo, hi);
+    for (const WheelCollider::Impl* w : owner.wheels)
+        spans.push_back(WheelRayOf(*owner.body, *w->self));
+    grounds.resize(spans.size());
+    FindWheelGround(owner, spans.data(), static_cast<int>(spans.size()), grounds.data());
     for (size_t i = 0; i < owner.wheels.size(); ++i) {
         TyreContact c{};
-        if (Suspend(*this, owner, *owner.wheels[i], spans[i], dt, c)) contacts.push_back(c);
+        if (Suspend(owner, *owner.wheels[i], spans[i], grounds[i], dt, c)) contacts.push_back(c);
     }
     TyreSolver tyres(*owner.body, contacts, owner.gravity ? m_gravity * dt : Vec3(0), dt);
     tyres.Drive();
