@@ -123,6 +123,7 @@ struct StaticTriangles {
     };
     struct Group {
         const btCollisionObject* object;
+        btTransform toLocal;  // world to the mesh's space
         uint32_t first, count;
     };
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};

@@ -368,7 +368,8 @@ StaticTriangles::Group PhysicsWorld::TrianglesOf(StaticTriangles& cache,
     const auto& mesh = static_cast<const btBvhTriangleMeshShape&>(*o.getCollisionShape());
     CollectLeaves(*const_cast<btQuantizedBvh*>(CachedTree(o)), *mesh.getMeshInterface(), lo, hi,
                   cache.triangles);
-    cache.groups.push_back({&o, first, static_cast<uint32_t>(cache.triangles.size()) - first});
+    cache.groups.push_back(
+        {&o, toLocal, first, static_cast<uint32_t>(cache.triangles.size()) - first});
     return cache.groups.back();
 }
 
@@ -395,8 +396,8 @@ void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
         }
         // As Bullet's ray test of a mesh: the ray in the mesh's space.
         const StaticTriangles::Group g = TrianglesOf(*statics, *o);
-        const btTransform toLocal = o->getWorldTransform().inverse();
-        CachedTriangleRay ray(toLocal * from, toLocal * to, *o, cb);
+        if (g.count == 0) continue;
+        CachedTriangleRay ray(g.toLocal * from, g.toLocal * to, *o, cb);
         StaticTriangles::Triangle* first = statics->triangles.data() + g.first;
         CastCachedTriangles(*tree, first, first + g.count, ray);
     }
