@@ -21,6 +21,8 @@ namespace jl::backend {
 namespace {
 
 constexpr float kCellSize = 64;  // metres a side
+constexpr size_t kCellRoom = 128;  // renderers a cell has room for beyond its own (~15 cars)
+constexpr int64_t kMostFilledCells = 128 * 128;  // a grid over 8 km a side
 
 struct Cell {
     std::vector<Renderer*> members;
@@ -47,6 +49,8 @@ struct Index {
     std::vector<View> views;         // of the last frame
     bool everything = true;          // the last frame culled every renderer
     bool fresh = false;              // the bounds are this frame's (until its cameras have run)
+    bool grew = false;               // cells were added since the grid was last filled
+    int32_t loX = 0, hiX = -1, loZ = 0, hiZ = -1;  // the grid's extent, in cells
 };
 
 Index& I() {
@@ -54,10 +58,39 @@ Index& I() {
     return index;
 }
 
-uint64_t CellKey(Vec3 c) {
-    const auto x = static_cast<int32_t>(std::floor(c.x / kCellSize));
-    const auto z = static_cast<int32_t>(std::floor(c.z / kCellSize));
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+// The cell at grid square (x, z), made with room for members when there was none.
+int CellAt(Index& index, int32_t x, int32_t z) {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+    auto [it, added] = index.cellAt.try_emplace(key, static_cast<int>(index.cells.size()));
+    if (added) {
+        index.cells.emplace_back().members.reserve(kCellRoom);
+        if (index.hiX < index.loX) {
+            index.loX = index.hiX = x;
+            index.loZ = index.hiZ = z;
+        }
+        index.loX = std::min(index.loX, x);
+        index.hiX = std::max(index.hiX, x);
+        index.loZ = std::min(index.loZ, z);
+        index.hiZ = std::max(index.hiZ, z);
+        index.grew = true;
+    }
+    return it->second;
+}
+
+// Makes every cell of the rectangle the scenery spans, each with room for traffic beyond what
+// it holds, so things moving about the town later allocate nothing (a grid too large to fill
+// is left as it is).
+void FillGrid(Index& index) {
+    index.grew = false;
+    const int64_t w = int64_t{index.hiX} - index.loX + 1, h = int64_t{index.hiZ} - index.loZ + 1;
+    if (w * h > kMostFilledCells) return;
+    index.cells.reserve(static_cast<size_t>(w * h));
+    index.cellAt.reserve(static_cast<size_t>(w * h));
+    const int32_t loX = index.loX, hiX = index.hiX, loZ = index.loZ, hiZ = index.hiZ;
+    for (int32_t x = loX; x <= hiX; ++x)
+        for (int32_t z = loZ; z <= hiZ; ++z) CellAt(index, x, z);
+    for (Cell& cell : index.cells) cell.members.reserve(cell.members.size() + kCellRoom);
+    index.grew = false;
 }
 
 std::vector<Renderer*>& ListOf(Index& index, int cell) {
@@ -85,10 +118,8 @@ void Place(Index& index, Renderer& r) {
     Renderer::CullCache& c = r.cullCache();
     int cell = Renderer::CullCache::kLarge;
     if (c.radius <= kCellSize) {
-        auto [it, added] =
-            index.cellAt.try_emplace(CellKey(c.centre), static_cast<int>(index.cells.size()));
-        if (added) index.cells.emplace_back();
-        cell = it->second;
+        cell = CellAt(index, static_cast<int32_t>(std::floor(c.centre.x / kCellSize)),
+                      static_cast<int32_t>(std::floor(c.centre.z / kCellSize)));
     }
     if (cell != c.cell) {
         Unplace(index, r);
@@ -339,6 +370,7 @@ void RefreshRenderers(bool everything) {
         RefreshStaticBatches();
         for (Renderer* r : Renderer::all())
             if (Refresh(*r) || r->cullCache().cell == -1) Place(index, *r);
+        if (index.grew) FillGrid(index);
     } else {
         for (const Renderer* r : index.watched) Refresh(*r);
     }
