@@ -622,7 +622,10 @@ void PhysicsWorld::Sync() {
         Rigidbody::Impl* owner = FindOwner(*w->self);
         if (owner != w->body) {
             if (w->body) std::erase(w->body->wheels, w.get());
-            if (owner) owner->wheels.push_back(w.get());
+            if (owner) {
+                owner->wheels.push_back(w.get());
+                ReserveStaticTriangles(owner->ground);
+            }
             w->body = owner;
         }
         w->resolved = true;

@@ -296,6 +296,7 @@ private:
     void Step(float dt);
     void SimulateWheels(Rigidbody::Impl& b, float dt);
     void KeepStaticTriangles(StaticTriangles& cache, btVector3 lo, btVector3 hi) const;
+    static void ReserveStaticTriangles(StaticTriangles& cache);
     StaticTriangles::Group TrianglesOf(StaticTriangles& cache, const btCollisionObject& o) const;
     void NoteStaticMesh(const btCollisionObject& o, bool rigid);
     uint32_t m_staticMeshVersion = 1;  // counts static meshes' comings, goings and moves

@@ -345,6 +345,10 @@ void PhysicsWorld::KeepStaticTriangles(StaticTriangles& cache, btVector3 lo, btV
     cache.version = m_staticMeshVersion;
     cache.groups.clear();
     cache.triangles.clear();
+}
+
+// When a body gets its wheels, so that the steps after take no room.
+void PhysicsWorld::ReserveStaticTriangles(StaticTriangles& cache) {
     cache.groups.reserve(kGroupsReserved);
     cache.triangles.reserve(kTrianglesReserved);
 }
