@@ -216,47 +216,80 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// Interface quads in screen pixels (y down), with the fill of filled images.
+// Interface quads in screen pixels (y down), each with its colour, fill and clip rectangle, so
+// that many draw in one call.
 inline constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
+layout(location = 1) in vec3 aUv;
 layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aClip;
+layout(location = 5) in vec4 aFill;
+layout(location = 6) in float aTextured;
 uniform vec2 uScreen;
-out vec2 vUv;
+out vec3 vUv;
 out vec2 vLocal;
+flat out vec4 vColor;
+flat out vec4 vClip;
+flat out vec4 vFill;
+flat out float vTextured;
 void main() {
     vUv = aUv;
     vLocal = aLocal;
+    vColor = aColor;
+    vClip = aClip;
+    vFill = aFill;
+    vTextured = aTextured;
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
-in vec2 vLocal;   // 0…1 across the rect, y down
+// The interface's fragment shader, reading its picture through Picture(uv) defined after it: one
+// texture read (a software renderer reads every texture a shader could pick).
+#define JL_UI_FRAGMENT_MAIN                                                                        \
+    "in highp vec3 vUv;  // highp: lines sit in a 2048-texel atlas; z: layer\n"                    \
+    "in vec2 vLocal;  // 0…1 across the rect, y down\n"                                            \
+    "flat in vec4 vColor;\n"                                                                       \
+    "flat in highp vec4 vClip;  // x0, y0, x1, y1 in whole pixels, y down\n"                       \
+    "flat in vec4 vFill;  // method, amount, origin, clockwise\n"                                  \
+    "flat in float vTextured;  // 0: plain colour\n"                                               \
+    "uniform highp vec2 uScreen;\n"                                                                \
+    "out vec4 fragColor;\n"                                                                        \
+    "vec4 Picture(highp vec3 uv);\n"                                                               \
+    "void main() {\n"                                                                              \
+    "    highp vec2 p = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);\n"                       \
+    "    if (p.x < vClip.x || p.y < vClip.y || p.x >= vClip.z || p.y >= vClip.w) discard;\n"       \
+    "    int fill = int(vFill.x + 0.5);  // 0 none, 1 horizontal, 2 vertical, 3 radial\n"          \
+    "    int origin = int(vFill.z + 0.5);\n"                                                       \
+    "    float t = 0.0;\n"                                                                         \
+    "    if (fill == 1) {\n"                                                                       \
+    "        t = origin == 1 ? 1.0 - vLocal.x : vLocal.x;\n"                                       \
+    "    } else if (fill == 2) {\n"                                                                \
+    "        t = origin == 1 ? vLocal.y : 1.0 - vLocal.y;\n"                                       \
+    "    } else if (fill == 3) {\n"                                                                \
+    "        vec2 d = vLocal - 0.5;\n"                                                             \
+    "        float a = atan(d.y, d.x);  // clockwise on screen from the right\n"                   \
+    "        float start = origin == 0 ? 1.5707963\n"                                              \
+    "                    : (origin == 1 ? 0.0 : (origin == 2 ? -1.5707963 : 3.1415927));\n"        \
+    "        t = mod(vFill.w > 0.5 ? a - start : start - a, 6.2831853) / 6.2831853;\n"             \
+    "    }\n"                                                                                      \
+    "    if (fill != 0 && vFill.y < 1.0 && t >= vFill.y) discard;\n"                               \
+    "    vec4 picture = vTextured > 0.5 ? Picture(vec3(vUv.x, 1.0 - vUv.y, vUv.z)) : vec4(1.0);\n" \
+    "    fragColor = picture * vColor;\n"                                                          \
+    "}\n"
+
+inline constexpr const char* kUiFragment = "#version 330 core\n" JL_UI_FRAGMENT_MAIN R"(
 uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform int uFill;      // 0 none, 1 horizontal, 2 vertical, 3 radial
-uniform float uAmount;
-uniform int uOrigin;
-uniform float uClockwise;
-out vec4 fragColor;
-void main() {
-    float t = 0.0;
-    if (uFill == 1) {
-        t = uOrigin == 1 ? 1.0 - vLocal.x : vLocal.x;
-    } else if (uFill == 2) {
-        t = uOrigin == 1 ? vLocal.y : 1.0 - vLocal.y;
-    } else if (uFill == 3) {
-        vec2 d = vLocal - 0.5;
-        float a = atan(d.y, d.x);  // clockwise on screen from the right
-        float start = uOrigin == 0 ? 1.5707963 : (uOrigin == 1 ? 0.0 : (uOrigin == 2 ? -1.5707963 : 3.1415927));
-        t = mod(uClockwise > 0.5 ? a - start : start - a, 6.2831853) / 6.2831853;
-    }
-    if (uFill != 0 && uAmount < 1.0 && t >= uAmount) discard;
-    fragColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * uColor;
-}
+vec4 Picture(highp vec3 uv) { return texture(uTexture, uv.xy); }
 )";
+
+// The same for pictures held as layers of an array texture.
+inline constexpr const char* kUiArrayFragment = "#version 330 core\n" JL_UI_FRAGMENT_MAIN R"(
+uniform highp sampler2DArray uTexture;
+vec4 Picture(highp vec3 uv) { return texture(uTexture, uv); }
+)";
+
+#undef JL_UI_FRAGMENT_MAIN
 
 struct Program {
     const char* name;
@@ -268,6 +301,7 @@ inline constexpr Program kUnlit{"Unlit", kSceneVertex, kUnlitFragment};
 inline constexpr Program kSky{"Sky", kSkyVertex, kSkyFragment};
 inline constexpr Program kDepth{"Depth", kDepthVertex, kDepthFragment};
 inline constexpr Program kUi{"UI", kUiVertex, kUiFragment};
-inline constexpr Program kPrograms[] = {kLit, kUnlit, kSky, kDepth, kUi};
+inline constexpr Program kUiArray{"UI array", kUiVertex, kUiArrayFragment};
+inline constexpr Program kPrograms[] = {kLit, kUnlit, kSky, kDepth, kUi, kUiArray};
 
 }  // namespace jl::gl::shaders

@@ -75,6 +75,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 struct CachedLine {
     std::unique_ptr<Texture> texture;
+    LinePicture picture;
     int lastUsed = 0;
 };
 
@@ -106,7 +107,7 @@ Vec2 Measure(const std::string& text, float size, bool bold) {
     return {width, static_cast<float>(LineHeight(size, bold) * static_cast<int>(lines.size()))};
 }
 
-const Texture* Line(std::string_view line, float size, bool bold) {
+LinePicture* Line(std::string_view line, float size, bool bold) {
     if (line.empty()) return nullptr;
     const int px = PixelSize(size);
     // The key is put together in storage kept between calls: a line already drawn costs no
@@ -119,7 +120,7 @@ const Texture* Line(std::string_view line, float size, bool bold) {
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) {
         it->second.lastUsed = Time::frameCount();
-        return it->second.texture.get();
+        return &it->second.picture;
     }
     TTF_Font* f = Font(px, bold);
     if (!f) return nullptr;
@@ -130,9 +131,11 @@ const Texture* Line(std::string_view line, float size, bool bold) {
     SDL_FreeSurface(s);
     if (!t) return nullptr;
     t->repeat = false;
-    const Texture* raw = t.get();
-    cache[key] = {std::move(t), Time::frameCount()};
-    return raw;
+    CachedLine& entry = cache[key];
+    entry.picture = {t.get()};
+    entry.texture = std::move(t);
+    entry.lastUsed = Time::frameCount();
+    return &entry.picture;
 }
 
 void EvictUnused() {
