@@ -625,6 +625,7 @@ void PhysicsWorld::Sync() {
             if (owner) {
                 owner->wheels.push_back(w.get());
                 ReserveStaticTriangles(owner->ground);
+                ReserveStaticTriangles(owner->sensing);
             }
             w->body = owner;
         }

@@ -140,7 +140,8 @@ struct Rigidbody::Impl {
     std::vector<Collider::Impl*> solids;  // compound children, in order
     std::vector<Collider::Impl*> triggers;
     std::vector<WheelCollider::Impl*> wheels;
-    StaticTriangles ground;  // under the wheels
+    StaticTriangles ground;   // under the wheels
+    StaticTriangles sensing;  // before it, where its driver's rays look
     bool shapeDirty = true;
     bool reAdd = false;  // pairs must be found again (kinematic switch, layer, ignores)
     uint32_t seenVersion = ~0u;
@@ -241,9 +242,9 @@ public:
     };
     bool Raycast(Vec3 from, Vec3 to, const CastFilter& filter, RaycastHit& hit) const;
     // The first of several parallel rays (in order) that hits; -1 when none does. One walk of
-    // the broadphase serves them all.
+    // the broadphase serves them all; with `statics`, static meshes answer from that cache.
     int RaycastFirst(const Vec3* origins, int count, Vec3 direction, float length,
-                     const CastFilter& filter, RaycastHit& hit);
+                     const CastFilter& filter, RaycastHit& hit, StaticTriangles* statics = nullptr);
 
     // Rays that share one broadphase walk: Gather finds the objects whose bounds meet a box,
     // then each ray inside the box is tested against those as Bullet's rayTest would test it.

@@ -408,7 +408,8 @@ void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
 }
 
 int PhysicsWorld::RaycastFirst(const Vec3* origins, int count, Vec3 direction, float length,
-                               const CastFilter& filter, RaycastHit& hit) {
+                               const CastFilter& filter, RaycastHit& hit,
+                               StaticTriangles* statics) {
     if (count <= 0) return -1;
     const Vec3 reach = direction * length;
     Vec3 lo = origins[0], hi = origins[0];
@@ -416,11 +417,12 @@ int PhysicsWorld::RaycastFirst(const Vec3* origins, int count, Vec3 direction, f
         lo = glm::min(lo, glm::min(origins[i], origins[i] + reach));
         hi = glm::max(hi, glm::max(origins[i], origins[i] + reach));
     }
+    if (statics) KeepStaticTriangles(*statics, ToBt(lo), ToBt(hi));
     Gather(ToBt(lo), ToBt(hi));
     for (int i = 0; i < count; ++i) {
         const Vec3 from = origins[i], to = origins[i] + reach;
         RayCallback cb(filter, ToBt(from), ToBt(to));
-        CastAmongGathered(ToBt(from), ToBt(to), cb);
+        CastAmongGathered(ToBt(from), ToBt(to), cb, statics);
         if (!cb.hasHit()) continue;
         const float t = cb.m_closestHitFraction;
         FillHit(cb.collider, from + (to - from) * t, ToVec(cb.normal), length * t, hit);
@@ -490,8 +492,11 @@ int Physics::RaycastFirst(std::span<const Vec3> origins, Vec3 direction, Raycast
     if (!w) return -1;
     const PhysicsWorld::CastFilter filter{layerMask, hitTriggers,
                                           ignoreBody ? ignoreBody->impl() : nullptr};
+    // A body's rays look from it every frame: its cache of static triangles serves them.
+    StaticTriangles* statics =
+        ignoreBody && ignoreBody->impl() ? &ignoreBody->impl()->sensing : nullptr;
     return w->RaycastFirst(origins.data(), static_cast<int>(origins.size()), dir,
-                           std::min(maxDistance, 1e6f), filter, hit);
+                           std::min(maxDistance, 1e6f), filter, hit, statics);
 }
 
 bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,

@@ -1,7 +1,7 @@
-// The wheels' cached way of finding the ground against Bullet's own world ray test, over the
-// driving town's real static world and its moving bodies: a car on the ferry's deck, a car on
-// a car, the traffic on roads, ramps and bridges. Both must find the same collider at the same
-// distance with the same normal, also after static meshes move or go.
+// The wheels' and the traffic drivers' cached ways of casting rays against Bullet's own world
+// ray test, over the driving town's real static world and its moving bodies: a car on the
+// ferry's deck, a car on a car, the traffic on roads, ramps and bridges. Both must find the same
+// collider at the same distance with the same normal, also after static meshes move or go.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +94,42 @@ int Compare(PhysicsWorld& physics, std::vector<RayCase>& cases, WheelRays::Path 
     return hits;
 }
 
+// A traffic driver's rays from the front of each car, level, tilted onto the road ahead and far:
+// the first that hits, through the body's cache, against each ray in turn through Bullet's
+// world ray test.
+int CompareSensing(const char* phase) {
+    int hits = 0;
+    for (Rigidbody* body : All<Rigidbody>()) {
+        if (!body->impl() || body->impl()->wheels.empty()) continue;
+        const Transform& t = body->transform();
+        const Vec3 front = t.position() + t.forward() * 2.2f + Vec3(0, 1, 0);
+        const Vec3 origins[3] = {front, front - t.right(), front + t.right()};
+        const struct {
+            Vec3 direction;
+            float length;
+        } looks[] = {
+            {t.forward(), 10}, {Normalized(t.forward() - Vec3(0, 0.3f, 0)), 12}, {t.forward(), 60}};
+        for (const auto& look : looks) {
+            SCOPED_TRACE(std::string(phase) + ", rays of " + body->gameObject().name());
+            RaycastHit plain{}, cached{};
+            int first = -1;
+            for (int i = 0; i < 3 && first < 0; ++i)
+                if (Physics::Raycast(origins[i], look.direction, plain, look.length, kAllLayers,
+                                     true, body))
+                    first = i;
+            const int found = Physics::RaycastFirst(origins, look.direction, cached, look.length,
+                                                    kAllLayers, true, body);
+            EXPECT_EQ(found, first);
+            if (first < 0 || found != first) continue;
+            ++hits;
+            EXPECT_EQ(plain.collider, cached.collider);
+            EXPECT_NEAR(plain.distance, cached.distance, 1e-4);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(plain.normal[k], cached.normal[k], 1e-4);
+        }
+    }
+    return hits;
+}
+
 // Static mesh colliders of the town (roads, ground, bridges).
 std::vector<MeshCollider*> StaticMeshes() {
     std::vector<MeshCollider*> out;
@@ -102,7 +138,7 @@ std::vector<MeshCollider*> StaticMeshes() {
     return out;
 }
 
-TEST(WheelGround, TheCachedPathFindsWhatBulletsRayTestFindsInTheTown) {
+TEST(WheelGround, TheCachedPathsFindWhatBulletsRayTestFindsInTheTown) {
     drive_test::ResetGameState();
     CommandLine::Clear();
     CommandLine::Set({.autopilot = true});
@@ -135,6 +171,7 @@ TEST(WheelGround, TheCachedPathFindsWhatBulletsRayTestFindsInTheTown) {
     EXPECT_GT(Compare(physics, cases, Gathered, "gathered, as loaded"), 1000)
         << "the rays should mostly meet the town";
     Compare(physics, cases, Cached, "cached, as loaded");
+    EXPECT_GT(CompareSensing("as loaded"), 100) << "the drivers' rays should meet the town";
 
     // Static meshes shifted further than a cached box reaches, turned, taken away and put back
     // (as new Bullet objects): the cached triangles must follow.
@@ -154,6 +191,7 @@ TEST(WheelGround, TheCachedPathFindsWhatBulletsRayTestFindsInTheTown) {
     physics.Sync();
     Compare(physics, cases, Gathered, "gathered, after the town moved");
     Compare(physics, cases, Cached, "cached, after the town moved");
+    CompareSensing("after the town moved");
     CommandLine::Clear();
 }
 
