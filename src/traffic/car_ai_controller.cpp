@@ -402,7 +402,7 @@ bool CarAIController::StaysFar() {
         return false;
     }
     m_farFor += jl::Time::deltaTime();
-    return m_farFor > kFarDelay && !CloseToACar();
+    return m_farFor > kFarDelay && !Crowding();
 }
 
 void CarAIController::SetFar(bool far) {
@@ -436,7 +436,7 @@ void CarAIController::FarStep(float dt) {
     if (senses) {
         Sense();
         if (!StayInRange()) return;
-        m_needsBody = m_needsBody || CloseToACar();
+        m_needsBody = m_needsBody || Crowding();
         if (m_needsBody) return;  // back in its body at the next step
         BendBraking(FlatDistance(transform().position(), movePath->finishPos));
     } else if (!m_look || !m_look->isVisible()) {
@@ -491,6 +491,12 @@ void CarAIController::LeaveGrid() {
     if (m_nextInCell) m_nextInCell->m_prevInCell = m_prevInCell;
     m_prevInCell = m_nextInCell = nullptr;
     m_cell = -1;
+}
+
+// Moving with another car's box within kClearance: the two need their bodies. Cars standing
+// close in a queue do not: the first to move off is the one to check.
+bool CarAIController::Crowding() const {
+    return Speed() > kClosing && CloseToACar();
 }
 
 bool CarAIController::CloseToACar() const {

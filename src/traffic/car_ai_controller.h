@@ -11,10 +11,10 @@
 // that no camera draws moves only on those steps too; one in a camera's view moves every step, so
 // it glides as before. It gets its body back, with the speed it had, when it comes within
 // kNearDistance of the player, when it sees a car it does not follow (one crossing or coming the
-// other way), when it closes in on the car it follows within kHandOverGap, or when its box comes
-// within kClearance of another traffic car's (side by side where lanes run close, or one put on
-// the road just ahead): the bodies' contacts keep such cars apart, as they do where the rules
-// alone would not.
+// other way), when it closes in on the car it follows within kHandOverGap, or when it moves with
+// its box within kClearance of another traffic car's (side by side where lanes run close, or one
+// put on the road just ahead): the bodies' contacts keep such cars apart, as they do where the
+// rules alone would not.
 #pragma once
 
 #include "platform/math.h"
@@ -121,6 +121,7 @@ private:
     void PlaceInGrid();
     void LeaveGrid();
     bool CloseToACar() const;
+    bool Crowding() const;
 
     CarWheels* m_wheels = nullptr;
     jl::Renderer* m_look = nullptr;  // the body's renderer: whether a camera sees the vehicle
