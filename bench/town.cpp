@@ -1,9 +1,11 @@
 // The driving scene (the town, its traffic and the player's car) at 1280×720 on the software
 // renderer (SDL_VIDEODRIVER=offscreen; Mesa's llvmpipe draws on the CPU), at each "Graphic"
 // level: frame time, and the draw calls and triangles of a frame (counters draw_calls,
-// triangles). The last case draws High with static batching and instancing switched off, to
-// show what they save. The chase camera looks along the road from the spawn point after the
-// traffic has had a few seconds to fill in.
+// triangles), with the calls of each pass (calls_shadow, calls_main: in view, calls_cameras:
+// mirror and minimap). The last cases draw High with merged scenery keeping one mesh per
+// material (batched:2), and with static batching and instancing switched off (batched:0), to
+// show what they save side by side. The chase camera looks along the road from the spawn point
+// after the traffic has had a few seconds to fill in.
 //
 //   build/release/bench_town
 #include <benchmark/benchmark.h>
@@ -26,7 +28,8 @@ using namespace jl;
 void Town(benchmark::State& state) {
     static const char* const kLevels[] = {"Low", "Medium", "High"};
     const int level = static_cast<int>(state.range(0));
-    const bool batched = state.range(1) != 0;
+    const int64_t batching = state.range(1);  // 0 nothing merged, 1 all, 2 not by colour
+    const bool batched = batching != 0;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     EngineOptions o;
     o.window = true;
@@ -43,7 +46,7 @@ void Town(benchmark::State& state) {
     Prefs::SetString("Graphic", kLevels[level]);
     Prefs::SetString("Traffic", "High");
     Prefs::SetString("GameType", "FreePractice");
-    backend::Batching() = {batched, batched};
+    backend::Batching() = {batched, batched, batching == 1};
     if (!engine.scenes().LoadNow("Drive")) {
         state.SkipWithError("the Drive scene did not load");
         return;
@@ -55,7 +58,8 @@ void Town(benchmark::State& state) {
         glFinish();
         drawn = LastRenderStats();
     }
-    state.SetLabel(std::string(kLevels[level]) + (batched ? "" : ", nothing merged"));
+    static const char* const kBatching[] = {", nothing merged", "", ", one mesh per material"};
+    state.SetLabel(std::string(kLevels[level]) + kBatching[batching]);
     state.counters["draw_calls"] = drawn.drawCalls;
     state.counters["calls_shadow"] = drawn.shadowDrawCalls;
     state.counters["calls_main"] = drawn.mainDrawCalls;
@@ -72,6 +76,7 @@ BENCHMARK(Town)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({2, 1})
+    ->Args({2, 2})
     ->Args({2, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -122,7 +122,8 @@ bool Bakeable(const Material& m) {
 Key KeyOf(const Renderer& r, const Material& m) {
     const int layer = r.gameObject().layer();
     const bool shadows = r.castShadows;
-    if (!Bakeable(m)) return {&m, false, nullptr, 0, 0, 0, 0, false, layer, shadows};
+    if (!Bakeable(m) || !Batching().mergeColours)
+        return {&m, false, nullptr, 0, 0, 0, 0, false, layer, shadows};
     return {nullptr, DrawnUnlit(m), m.mainTexture, m.mainTextureScale.x, m.mainTextureScale.y,
             m.mainTextureOffset.x, m.mainTextureOffset.y, m.doubleSided, layer, shadows};
 }

@@ -47,6 +47,7 @@ void ForgetBatched(const Renderer& r);
 struct BatchingSwitches {
     bool staticBatching = true;
     bool instancing = true;
+    bool mergeColours = true;  // read as chunks are merged: set it before the scene starts
 };
 BatchingSwitches& Batching();
 
