@@ -65,6 +65,17 @@ protected:
                 }
         return static_cast<float>(differ) / static_cast<float>(a.pixels.size() / 4);
     }
+    // The scene drawn with instancing and without: the same picture, in fewer calls by a
+    // factor of more than fewerBy.
+    void ExpectInstancesLookPlain(int fewerBy) {
+        auto instanced = Frame();
+        const RenderStats few = LastRenderStats();
+        backend::Batching().instancing = false;
+        auto plain = Frame();
+        const RenderStats many = LastRenderStats();
+        EXPECT_LT(Differing(*instanced, *plain), 0.002f);
+        EXPECT_LT(few.drawCalls * fewerBy, many.drawCalls) << few.drawCalls << " against " << many.drawCalls;
+    }
     Mesh* box = nullptr;
     Material* paint[3] = {};
     Camera* camera = nullptr;
@@ -87,13 +98,7 @@ TEST_F(Batching, MergedSceneryLooksTheSameAsPlainInAFewCalls) {
 
 TEST_F(Batching, InstancesLookTheSameAsPlainInAFewCalls) {
     Field(nullptr, 200);  // not still: traffic, walkers
-    auto instanced = Frame();
-    const RenderStats few = LastRenderStats();
-    backend::Batching().instancing = false;
-    auto plain = Frame();
-    const RenderStats many = LastRenderStats();
-    EXPECT_LT(Differing(*instanced, *plain), 0.002f);
-    EXPECT_LT(few.drawCalls * 8, many.drawCalls) << few.drawCalls << " against " << many.drawCalls;
+    ExpectInstancesLookPlain(8);
 }
 
 // Lamps at night, more of them over the field than one object takes: each instance is lit by
@@ -109,13 +114,7 @@ TEST_F(Batching, InstancesUnderManyLampsLookTheSameAsPlain) {
         l->intensity = 2;
         l->color = i % 2 ? Color(1, 0.3f, 0.2f, 1) : Color(0.2f, 0.5f, 1, 1);
     }
-    auto instanced = Frame();
-    const RenderStats few = LastRenderStats();
-    backend::Batching().instancing = false;
-    auto plain = Frame();
-    const RenderStats many = LastRenderStats();
-    EXPECT_LT(Differing(*instanced, *plain), 0.002f);
-    EXPECT_LT(few.drawCalls * 2, many.drawCalls) << few.drawCalls << " against " << many.drawCalls;
+    ExpectInstancesLookPlain(2);
 }
 
 TEST_F(Batching, BatchedSceneryThatChangesShowsTheChangeAtOnce) {
