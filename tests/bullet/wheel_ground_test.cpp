@@ -153,13 +153,22 @@ TEST(WheelGround, TheCachedPathsFindWhatBulletsRayTestFindsInTheTown) {
     ASSERT_NE(player, nullptr);
     const Vec3 above = player->transform().position() + Vec3(0, 60, 0);
     const auto* ferry = Assets::Load<Prefab>("jobs/ferry");
-    const auto* car = Assets::Load<Prefab>("traffic/Car1");
+    const auto* car = Assets::Load<Prefab>("test/physics/traffic_car");
     ASSERT_TRUE(ferry && car);
-    Instantiate(*ferry, above, kIdentity);
-    Instantiate(*car, above + Vec3(0, 4, 0), kIdentity);
-    Instantiate(*car, above + Vec3(0, 6.5f, 0), kIdentity);
+    const GameObject* deck = Instantiate(*ferry, above, kIdentity);
+    const GameObject* lower = Instantiate(*car, above + Vec3(0, 4, 0), kIdentity);
+    const GameObject* upper = Instantiate(*car, above + Vec3(0, 6.5f, 0), kIdentity);
     run.Step(90);
     physics.Sync();
+    // Each stands on what it should: the cases below would not show a lost deck otherwise.
+    for (const auto& [rider, ground] : {std::pair{lower, deck}, std::pair{upper, lower}}) {
+        Rigidbody::Impl& body = *rider->GetComponent<Rigidbody>()->impl();
+        const WheelRaySpan span = WheelRayOf(*body.body, *body.wheels[0]->self);
+        WheelGround found;
+        physics.FindWheelGround(body, &span, 1, &found, WheelRays::Path::World);
+        ASSERT_TRUE(found.collider);
+        EXPECT_EQ(found.collider->attachedRigidbody(), ground->GetComponent<Rigidbody>());
+    }
 
     Rigidbody* own = player->GetComponentInChildren<Rigidbody>();
     ASSERT_TRUE(own && own->impl());
