@@ -69,8 +69,15 @@ void CameraController::Start() {
 }
 
 void CameraController::Update() {
-    if (jl::GameObject* player = jl::GameObject::FindWithTag("Player"))
-        target = &player->transform();
+    // The player's vehicle can change (another car, a walk on the ferry). Asking the scene walks
+    // every object, so the last answer stands while it still holds.
+    jl::GameObject* player = m_player.get();
+    if (!player || player->destroyed() || !player->activeInHierarchy() ||
+        !player->CompareTag("Player")) {
+        player = jl::GameObject::FindWithTag("Player");
+        m_player = player;
+    }
+    if (player) target = &player->transform();
 }
 
 void CameraController::LateUpdate() {

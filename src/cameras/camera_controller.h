@@ -67,6 +67,7 @@ private:
     // The vehicle may be destroyed while the camera lives on: these read null then.
     jl::Weak<jl::GameObject> m_targetObject;
     jl::Weak<jl::GameObject> m_spion;
+    jl::Weak<jl::GameObject> m_player;  // the object tagged "Player" when last asked
     jl::Weak<jl::Rigidbody> m_body;
     float m_labelUntil = 0;  // unscaled time
 };

@@ -67,26 +67,12 @@ const std::vector<ParticleSystem*>& ParticleSystem::all() {
     return Systems();
 }
 
-namespace {
-
-// Every particle system of `o` and below it, inactive ones too, parents first. It builds no list:
-// a pooled puff plays and stops each time it is reused.
-template <class F>
-void EachSystem(const GameObject& o, F& f) {
-    for (const auto& c : o.components())
-        if (!c->destroyed())
-            if (ParticleSystem* p = ComponentCast<ParticleSystem>(c.get())) f(*p);
-    const Transform& t = o.transform();
-    for (int i = 0; i < t.childCount(); ++i) EachSystem(t.GetChild(i)->gameObject(), f);
-}
-
-}  // namespace
-
 template <class F>
 void ParticleSystem::ForFamily(bool withChildren, F&& f) const {
     ParticleSystem& self = const_cast<ParticleSystem&>(*this);
     if (!withChildren || destroyed()) f(self);  // a destroyed system is not in its object's list
-    if (withChildren) EachSystem(gameObject(), f);
+    // Builds no list: a pooled puff plays and stops each time it is reused.
+    if (withChildren) gameObject().ForEachComponentInChildren<ParticleSystem>(f, true);
 }
 
 void ParticleSystem::Play(bool withChildren) {

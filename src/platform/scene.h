@@ -151,6 +151,9 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // f(T&) for each of them, in the same order, building no list (for code that runs often).
+    template <class T, class F>
+    void ForEachComponentInChildren(F&& f, bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
 

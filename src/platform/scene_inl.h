@@ -65,14 +65,20 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     return nullptr;
 }
 
+template <class T, class F>
+void GameObject::ForEachComponentInChildren(F&& f, bool includeInactive) const {
+    if (!includeInactive && !m_activeInHierarchy && !m_template) return;
+    for (const auto& c : m_components)
+        if (!c->destroyed())
+            if (T* t = ComponentCast<T>(c.get())) f(*t);
+    for (const Transform* child : m_transform.m_children)
+        child->gameObject().ForEachComponentInChildren<T>(f, includeInactive);
+}
+
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !m_activeInHierarchy && !m_template) return out;
-    for (T* t : GetComponents<T>()) out.push_back(t);
-    for (const Transform* child : m_transform.m_children)
-        for (T* t : child->gameObject().GetComponentsInChildren<T>(includeInactive))
-            out.push_back(t);
+    ForEachComponentInChildren<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
     return out;
 }
 

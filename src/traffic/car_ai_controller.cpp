@@ -70,8 +70,9 @@ float GroundGap(const jl::BoxCollider& first, const jl::BoxCollider& second) {
 // is in sight.
 jl::Renderer* LargestRenderer(const jl::GameObject& o) {
     jl::Renderer* best = nullptr;
-    for (jl::Renderer* r : o.GetComponentsInChildren<jl::Renderer>())
-        if (!best || r->boundsRadius() > best->boundsRadius()) best = r;
+    o.ForEachComponentInChildren<jl::Renderer>([&best](jl::Renderer& r) {
+        if (!best || r.boundsRadius() > best->boundsRadius()) best = &r;
+    });
     return best;
 }
 }  // namespace
