@@ -245,7 +245,9 @@ void main() {
 )";
 
 // The interface's fragment shader, reading its picture through Picture(uv) defined after it: one
-// texture read (a software renderer reads every texture a shader could pick).
+// texture read (a software renderer reads every texture a shader could pick). Fills are built
+// into programs of their own: a software renderer also runs every branch, and a fill's angle is
+// dear.
 #define JL_UI_FRAGMENT_MAIN                                                                        \
     "in highp vec3 vUv;  // highp: lines sit in a 2048-texel atlas; z: layer\n"                    \
     "in vec2 vLocal;  // 0…1 across the rect, y down\n"                                            \
@@ -259,6 +261,7 @@ void main() {
     "void main() {\n"                                                                              \
     "    highp vec2 p = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);\n"                       \
     "    if (p.x < vClip.x || p.y < vClip.y || p.x >= vClip.z || p.y >= vClip.w) discard;\n"       \
+    "#ifdef JL_UI_FILLS\n"                                                                         \
     "    int fill = int(vFill.x + 0.5);  // 0 none, 1 horizontal, 2 vertical, 3 radial\n"          \
     "    int origin = int(vFill.z + 0.5);\n"                                                       \
     "    float t = 0.0;\n"                                                                         \
@@ -274,21 +277,30 @@ void main() {
     "        t = mod(vFill.w > 0.5 ? a - start : start - a, 6.2831853) / 6.2831853;\n"             \
     "    }\n"                                                                                      \
     "    if (fill != 0 && vFill.y < 1.0 && t >= vFill.y) discard;\n"                               \
+    "#endif\n"                                                                                     \
     "    vec4 picture = vTextured > 0.5 ? Picture(vec3(vUv.x, 1.0 - vUv.y, vUv.z)) : vec4(1.0);\n" \
     "    fragColor = picture * vColor;\n"                                                          \
     "}\n"
 
-inline constexpr const char* kUiFragment = "#version 330 core\n" JL_UI_FRAGMENT_MAIN R"(
-uniform sampler2D uTexture;
-vec4 Picture(highp vec3 uv) { return texture(uTexture, uv.xy); }
-)";
+#define JL_UI_PICTURE_2D                \
+    "uniform sampler2D uTexture;\n" \
+    "vec4 Picture(highp vec3 uv) { return texture(uTexture, uv.xy); }\n"
+// Pictures held as layers of an array texture.
+#define JL_UI_PICTURE_ARRAY                     \
+    "uniform highp sampler2DArray uTexture;\n" \
+    "vec4 Picture(highp vec3 uv) { return texture(uTexture, uv); }\n"
 
-// The same for pictures held as layers of an array texture.
-inline constexpr const char* kUiArrayFragment = "#version 330 core\n" JL_UI_FRAGMENT_MAIN R"(
-uniform highp sampler2DArray uTexture;
-vec4 Picture(highp vec3 uv) { return texture(uTexture, uv); }
-)";
+inline constexpr const char* kUiFragment =
+    "#version 330 core\n" JL_UI_FRAGMENT_MAIN JL_UI_PICTURE_2D;
+inline constexpr const char* kUiArrayFragment =
+    "#version 330 core\n" JL_UI_FRAGMENT_MAIN JL_UI_PICTURE_ARRAY;
+inline constexpr const char* kUiFillFragment =
+    "#version 330 core\n#define JL_UI_FILLS\n" JL_UI_FRAGMENT_MAIN JL_UI_PICTURE_2D;
+inline constexpr const char* kUiArrayFillFragment =
+    "#version 330 core\n#define JL_UI_FILLS\n" JL_UI_FRAGMENT_MAIN JL_UI_PICTURE_ARRAY;
 
+#undef JL_UI_PICTURE_ARRAY
+#undef JL_UI_PICTURE_2D
 #undef JL_UI_FRAGMENT_MAIN
 
 struct Program {
@@ -302,6 +314,9 @@ inline constexpr Program kSky{"Sky", kSkyVertex, kSkyFragment};
 inline constexpr Program kDepth{"Depth", kDepthVertex, kDepthFragment};
 inline constexpr Program kUi{"UI", kUiVertex, kUiFragment};
 inline constexpr Program kUiArray{"UI array", kUiVertex, kUiArrayFragment};
-inline constexpr Program kPrograms[] = {kLit, kUnlit, kSky, kDepth, kUi, kUiArray};
+inline constexpr Program kUiFill{"UI fill", kUiVertex, kUiFillFragment};
+inline constexpr Program kUiArrayFill{"UI array fill", kUiVertex, kUiArrayFillFragment};
+inline constexpr Program kPrograms[] = {kLit,     kUnlit, kSky,    kDepth,
+                                        kUi,      kUiArray, kUiFill, kUiArrayFill};
 
 }  // namespace jl::gl::shaders

@@ -180,14 +180,14 @@ void UiRenderer::SpriteArrays::Upload(const Texture& t, const Array& a, int laye
 // --- the renderer ---
 
 UiRenderer::UiRenderer(GpuCache& gpu) : m_gpu(gpu) {
-    m_program = BuildProgram(shaders::kUi);
-    m_arrayProgram = BuildProgram(shaders::kUiArray);
+    const shaders::Program* programs[4] = {&shaders::kUi, &shaders::kUiArray, &shaders::kUiFill,
+                                           &shaders::kUiArrayFill};
+    for (int i = 0; i < 4; ++i) m_programs[i] = BuildProgram(*programs[i]);
     if (!ok()) return;
-    m_screen = glGetUniformLocation(m_program, "uScreen");
-    m_arrayScreen = glGetUniformLocation(m_arrayProgram, "uScreen");
-    for (const GLuint p : {m_program, m_arrayProgram}) {
-        glUseProgram(p);
-        glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+    for (int i = 0; i < 4; ++i) {
+        m_screens[i] = glGetUniformLocation(m_programs[i], "uScreen");
+        glUseProgram(m_programs[i]);
+        glUniform1i(glGetUniformLocation(m_programs[i], "uTexture"), 0);
     }
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
@@ -211,11 +211,15 @@ UiRenderer::UiRenderer(GpuCache& gpu) : m_gpu(gpu) {
 }
 
 UiRenderer::~UiRenderer() {
-    glDeleteProgram(m_program);
-    glDeleteProgram(m_arrayProgram);
+    for (const GLuint p : m_programs) glDeleteProgram(p);
     glDeleteVertexArrays(1, &m_vao);
     glDeleteBuffers(1, &m_vbo);
     glDeleteBuffers(1, &m_ibo);
+}
+
+bool UiRenderer::ok() const {
+    return std::all_of(std::begin(m_programs), std::end(m_programs),
+                       [](GLuint p) { return p != 0; });
 }
 
 // Four corners of the rect turned clockwise (on screen) by rotation degrees about the pivot.
@@ -264,15 +268,18 @@ int UiRenderer::BatchFor(const Source& source, const Vec4& bounds) {
     if (!m_plain) {
         int budget = kLookBackQuads;
         for (int b = last; b >= 0 && b >= last - kLookBack; --b) {
-            const GLuint has = m_batches[static_cast<size_t>(b)].texture;
-            if (texture != 0 && has != 0 && has != texture) continue;
+            const Batch& candidate = m_batches[static_cast<size_t>(b)];
+            const GLuint has = candidate.texture;
+            if (candidate.fill != source.fill || (texture != 0 && has != 0 && has != texture))
+                continue;
             // An earlier batch would have to pass the same quads and more.
             if (b < last && DrawnAfter(b, bounds, budget)) break;
             best = b;
         }
     }
     if (best < 0) {
-        m_batches.push_back({texture, source.array, static_cast<int>(m_quadBatch.size())});
+        m_batches.push_back(
+            {texture, source.array, source.fill, static_cast<int>(m_quadBatch.size())});
         return last + 1;
     }
     if (texture != 0) {
@@ -296,7 +303,9 @@ void UiRenderer::AddQuad(const QuadDraw& q, int w, int h) {
     style.color = q.color;
     style.fill = {static_cast<float>(q.fill), Clamp01(q.fillAmount),
                   static_cast<float>(q.fillOrigin), q.fillClockwise ? 1.0f : 0.0f};
-    Corners(q.rect, q.uv, q.rotation, q.pivot, style, SourceOf(q.texture));
+    Source source = SourceOf(q.texture);
+    source.fill = q.fill != FillMethod::None && style.fill.y < 1;
+    Corners(q.rect, q.uv, q.rotation, q.pivot, style, source);
 }
 
 void UiRenderer::AddText(const TextDraw& t, int w, int h) {
@@ -373,11 +382,11 @@ void UiRenderer::Flush(int w, int h) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_arrayProgram);
-    glUniform2f(m_arrayScreen, static_cast<float>(w), static_cast<float>(h));
-    glUseProgram(m_program);
-    glUniform2f(m_screen, static_cast<float>(w), static_cast<float>(h));
-    bool array = false;
+    for (int i = 0; i < 4; ++i) {
+        glUseProgram(m_programs[i]);
+        glUniform2f(m_screens[i], static_cast<float>(w), static_cast<float>(h));
+    }
+    int program = -1;
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_verts.size() * sizeof(Vert)),
@@ -388,11 +397,11 @@ void UiRenderer::Flush(int w, int h) {
     glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : m_batches) {
         if (b.quads == 0) continue;
-        if (b.array != array) {
-            array = b.array;
-            glUseProgram(array ? m_arrayProgram : m_program);
+        if (const int p = (b.array ? 1 : 0) + (b.fill ? 2 : 0); p != program) {
+            program = p;
+            glUseProgram(m_programs[p]);
         }
-        glBindTexture(array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, b.texture);
+        glBindTexture(b.array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, b.texture);
         glDrawElements(GL_TRIANGLES, b.quads * 6, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) *
                                                sizeof(uint32_t)));

@@ -32,7 +32,7 @@ public:
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
-    bool ok() const { return m_program != 0 && m_arrayProgram != 0; }
+    bool ok() const;
     void Draw(std::span<const Draw2D::Item> items, int screenWidth, int screenHeight);
     int drawCalls() const { return m_drawCalls; }  // of the last Draw
     // One draw per quad and every text line from a texture of its own: the plain way, which
@@ -53,10 +53,11 @@ private:
         GLuint texture = 0;
         bool array = false;
         float layer = 0;
+        bool fill = false;  // a part of the quad is cut away
     };
     struct Batch {
         GLuint texture = 0;  // 0: none yet (plain quads only)
-        bool array = false;
+        bool array = false, fill = false;
         int firstQuad = 0;   // the first quad put in after it began
         int quads = 0, firstIndex = 0;
     };
@@ -123,8 +124,10 @@ private:
     void Flush(int w, int h);
 
     GpuCache& m_gpu;
-    GLuint m_program = 0, m_arrayProgram = 0, m_vao = 0, m_vbo = 0, m_ibo = 0;
-    GLint m_screen = -1, m_arrayScreen = -1;
+    // By array texture (+1) and fill (+2).
+    GLuint m_programs[4] = {};
+    GLint m_screens[4] = {-1, -1, -1, -1};
+    GLuint m_vao = 0, m_vbo = 0, m_ibo = 0;
     LineAtlas m_atlas;
     SpriteArrays m_sprites;
     std::vector<Vert> m_verts;         // four per quad, in the queue's order
