@@ -24,7 +24,7 @@ and rim) at the origin.
 "Paint" carries the livery: its texture coordinates show the picture along each side.
 Run: python3 tools/make_vehicle_models.py
 """
-import importlib.util
+import importlib
 import json
 import math
 import os
@@ -508,11 +508,9 @@ def write(parts, path, paint, far=None):
 
 
 def garage_tables():
-    spec = importlib.util.spec_from_file_location(
-        "make_vehicles", os.path.join(ASSETS, "vehicles", "make_vehicles.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
-    return mod
+    """The garage's vehicle generator as a module: its kinds, doors and sizes."""
+    sys.path.insert(0, os.path.join(ASSETS, "vehicles"))
+    return importlib.import_module("make_vehicles")
 
 
 SIDE_DOORS = ("PintuKiri", "PintuDouble1", "PintuDouble2", "PintuKanan")
