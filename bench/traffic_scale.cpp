@@ -1,14 +1,16 @@
 // The whole headless frame of the driving scene (the town, the player's car parked at its spawn
 // point, the traffic of every road) with 100 to 500 traffic cars and 200 walkers, far-traffic
 // level of detail off and on side by side: frame time P50 and P90 (CPU time of the frame's
-// thread), time per car, allocations per frame. The car count is set by the pools' caps; the row
-// with 0 cars is the town and its walkers alone, and us_per_added_car is what each car adds to
-// it. The walkers are the scene's own, copied until there are 200. Measure on one core:
+// thread), time per car, allocations per frame, and where a mean frame goes by engine phase.
+// The car count is set by the pools' caps; the row with 0 cars is the town and its walkers
+// alone, and us_per_added_car is what each car adds to it. The walkers are the scene's own, copied
+// until there are 200. Measure on one core:
 //
 //   taskset -c 3 build/release/bench_traffic_scale
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/profile.h"
 #include "pooling/object_pool.h"
 #include "traffic/car_ai_controller.h"
 #include "traffic/traffic_manager.h"
@@ -120,6 +123,13 @@ void DriveScene(benchmark::State& state) {
         ms.push_back(ThreadMilliseconds() - t0);
         allocations.push_back(bench::Allocations() - a0);
     }
+    // Then where a mean frame goes, by engine phase, in frames of their own: the zones' clocks
+    // are not in the times above.
+    constexpr int kZoneFrames = 300;
+    jl::profile::SetEnabled(true);
+    for (int i = 0; i < kZoneFrames; ++i) engine.Frame(kFrame);
+    const std::array<double, jl::profile::kZones> zones = jl::profile::Totals();
+    jl::profile::SetEnabled(false);
     std::ranges::sort(ms);
     std::ranges::sort(allocations);
     const std::vector<CarAIController*> driving = All<CarAIController>();
@@ -138,7 +148,11 @@ void DriveScene(benchmark::State& state) {
     state.counters["us_per_added_car"] =
         driving.empty() ? 0 : (p50 - townAlone[lod]) * 1e3 / static_cast<double>(driving.size());
     state.counters["allocs_p50"] = static_cast<double>(allocations[allocations.size() / 2]);
+    state.counters["allocs_p99"] = static_cast<double>(allocations[allocations.size() * 99 / 100]);
     state.counters["allocs_max"] = static_cast<double>(allocations.back());
+    for (int z = 0; z < jl::profile::kZones; ++z)
+        state.counters[std::string(jl::profile::ZoneName(static_cast<jl::profile::Zone>(z))) +
+                       "_ms"] = zones[z] * 1e3 / kZoneFrames;
     CarAIController::farTraffic = true;
     jl::Prefs::DeleteAll();
 }
