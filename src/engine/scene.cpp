@@ -16,7 +16,10 @@ namespace jl {
 
 // --- Transform ---
 
+// A dirty transform's children are dirty too (a pose is brought up to date parents first), and
+// its version has not been seen since it was bumped: there is nothing more to mark.
 void Transform::MarkDirty() {
+    if (m_dirty) return;
     m_dirty = true;
     ++m_version;
     for (Transform* c : m_children) c->MarkDirty();

@@ -91,8 +91,13 @@ public:
     Transform& root();
 
     // Bumped whenever this transform's world pose may have changed (its own or a parent's
-    // change). Physics compares it to know when code moved a body.
-    uint32_t version() const { return m_version; }
+    // change). Physics compares it to know when code moved a body. Reading it brings the world
+    // pose up to date: a version is only ever seen on a clean transform, so moves of one still
+    // dirty need no new number, and marking stops at a subtree already dirty.
+    uint32_t version() const {
+        UpdateWorld();
+        return m_version;
+    }
 
 private:
     friend class GameObject;
