@@ -127,10 +127,14 @@ const SystemRegistration kRegistration(SystemSlot::UI, [](const EngineOptions& o
 
 void UISystem::Run(Phase phase) {
     switch (phase) {
+        // Each frame's layout is RenderUI's; the phases before lay out only when they need
+        // this frame's rects: after canvases came or went (a new scene's Start may read them),
+        // and to route touches.
         case Phase::SceneSwitch:
-            Layout();
+            if (m_canvasesChanged) Layout();
             break;
         case Phase::UIEvents:
+            if (Input::touchCount() == 0 && m_pointers.empty()) break;
             Layout();
             DispatchPointers();
             break;
@@ -144,14 +148,17 @@ void UISystem::Run(Phase phase) {
 }
 
 void UISystem::OnSceneUnloaded() {
+    m_canvasesChanged = true;
     m_items.clear();
     m_pointers.clear();
 }
 
 void UISystem::AddCanvas(Canvas* c) {
+    m_canvasesChanged = true;
     m_canvases.push_back(c);
 }
 void UISystem::RemoveCanvas(Canvas* c) {
+    m_canvasesChanged = true;
     std::erase(m_canvases, c);
     // Drawn items may belong to it; the next layout rebuilds them.
     m_items.clear();
@@ -178,6 +185,7 @@ float UISystem::MinTouchTarget() const {
 // --- layout ---
 
 void UISystem::Layout() {
+    m_canvasesChanged = false;
     m_items.clear();
     std::vector<Canvas*>& roots = m_roots;
     roots.clear();

@@ -70,6 +70,7 @@ private:
     std::vector<Item> m_items;  // drawing order
     std::vector<Canvas*> m_roots;  // Layout's, kept for its capacity
     bool m_draws;
+    bool m_canvasesChanged = true;  // since the last layout
     std::map<int, Pointer> m_pointers;
 };
 
