@@ -93,6 +93,13 @@ int FillWalkers(int n) {
     return static_cast<int>(walkers.size());
 }
 
+// The frames measured, and only those: `valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*MeasuredFrame*'` counts their instructions, a figure that does not move
+// with the load of a shared machine.
+[[gnu::noinline]] void MeasuredFrame(jl::Engine& engine) {
+    engine.Frame(kFrame);
+}
+
 void DriveScene(benchmark::State& state) {
     const int cars = static_cast<int>(state.range(0));
     const bool lod = state.range(1) != 0;
@@ -119,7 +126,7 @@ void DriveScene(benchmark::State& state) {
     for (auto _ : state) {
         const long a0 = bench::Allocations();
         const double t0 = ThreadMilliseconds();
-        engine.Frame(kFrame);
+        MeasuredFrame(engine);
         ms.push_back(ThreadMilliseconds() - t0);
         allocations.push_back(bench::Allocations() - a0);
     }

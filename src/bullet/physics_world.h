@@ -61,6 +61,10 @@ public:
     ExactRayCallback(const btVector3& from, const btVector3& to) : m_from(from), m_to(to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const final;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) final;
+    // A compound made only of boxes (a vehicle's body): each box measured exactly, as a hit on
+    // one is measured anyway, without Bullet's iterative cast of each first. False, and nothing
+    // tested, for any other shape.
+    bool CastBoxes(const btCollisionObject& o);
 
     btVector3 normal{0, 1, 0};
     int child = -1;  // compound child or triangle of the hit
@@ -250,8 +254,7 @@ public:
     // then each ray inside the box is tested against those as Bullet's rayTest would test it.
     void Gather(const btVector3& boxMin, const btVector3& boxMax);
     // With `statics`, a static mesh's triangles come from that cache, not from its tree.
-    void CastAmongGathered(const btVector3& from, const btVector3& to,
-                           btCollisionWorld::RayResultCallback& cb,
+    void CastAmongGathered(const btVector3& from, const btVector3& to, ExactRayCallback& cb,
                            StaticTriangles* statics = nullptr) const;
     // The ground under each ray of a body's wheels, the way `path` says.
     void FindWheelGround(Rigidbody::Impl& owner, const WheelRaySpan* spans, int count,

@@ -63,6 +63,25 @@ btScalar ExactRayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r,
     return m_closestHitFraction;
 }
 
+bool ExactRayCallback::CastBoxes(const btCollisionObject& o) {
+    if (o.getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto& compound = static_cast<const btCompoundShape&>(*o.getCollisionShape());
+    const int n = compound.getNumChildShapes();
+    for (int i = 0; i < n; ++i)
+        if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto& rec = *static_cast<const ObjectRec*>(o.getUserPointer());
+    for (int i = 0; i < n; ++i) {
+        btScalar fraction;
+        btVector3 normal;
+        if (RayBox(*static_cast<const btBoxShape*>(compound.getChildShape(i)),
+                   o.getWorldTransform() * compound.getChildTransform(i), m_from, m_to, fraction,
+                   normal) &&
+            fraction < m_closestHitFraction)
+            if (Collider* c = Accept(rec, i)) Take(&o, c, i, fraction, normal);
+    }
+    return true;
+}
+
 void ExactRayCallback::Take(const btCollisionObject* o, Collider* c, int part, btScalar fraction,
                             const btVector3& n) {
     m_closestHitFraction = fraction;
@@ -378,8 +397,7 @@ StaticTriangles::Group PhysicsWorld::TrianglesOf(StaticTriangles& cache,
 }
 
 void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
-                                     btCollisionWorld::RayResultCallback& cb,
-                                     StaticTriangles* statics) const {
+                                     ExactRayCallback& cb, StaticTriangles* statics) const {
     btTransform fromPose, toPose;
     fromPose.setIdentity();
     fromPose.setOrigin(from);
@@ -392,6 +410,7 @@ void PhysicsWorld::CastAmongGathered(const btVector3& from, const btVector3& to,
         btVector3 normal;
         if (!btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) continue;
         if (!cb.needsCollision(proxy)) continue;
+        if (cb.CastBoxes(*o)) continue;
         const btQuantizedBvh* tree = statics ? CachedTree(*o) : nullptr;
         if (!tree) {
             btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(),
