@@ -26,8 +26,16 @@ bool PhysicsWorld::Contact::operator==(const Contact& o) const {
 
 // --- contact reports ---
 
-void PhysicsWorld::ContactsOf(const std::vector<Pair>& pairs, std::vector<Contact>& out) const {
+// The contact lists trade buffers by swapping, so each is given room for the most contacts the
+// scene has had (and a quarter again): otherwise whichever buffer came round short would grow anew.
+void PhysicsWorld::Room(std::vector<Contact>& list, size_t needed) {
+    if (needed > m_contactRoom) m_contactRoom = needed + needed / 4;
+    if (list.capacity() < m_contactRoom) list.reserve(m_contactRoom);
+}
+
+void PhysicsWorld::ContactsOf(const std::vector<Pair>& pairs, std::vector<Contact>& out) {
     out.clear();
+    Room(out, 4 * pairs.size());  // each end of a pair, each also for its body's object
     auto add = [&out](Collider* c, Collider* other, bool trigger) {
         GameObject& o = c->gameObject();
         out.push_back({trigger, o.GetInstanceID(), other->GetInstanceID(), &o, other});
@@ -52,6 +60,7 @@ void PhysicsWorld::ScanContacts() {
     std::vector<Pair>& pairs = m_pairs;
     pairs.clear();
     const int n = m_dispatcher->getNumManifolds();
+    if (pairs.capacity() < static_cast<size_t>(n)) pairs.reserve(n + n / 2);
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
         const auto* r0 = static_cast<const ObjectRec*>(m->getBody0()->getUserPointer());
@@ -81,6 +90,10 @@ void PhysicsWorld::ScanContacts() {
     m_scan.stays.clear();
     m_scan.enters.clear();
     m_scan.exits.clear();
+    Room(m_scan.stays, m_scan.now.size());
+    Room(m_scan.enters, m_scan.now.size());
+    Room(m_scan.exits, m_contacts.size());
+    Room(m_contacts, m_scan.now.size());
     std::set_intersection(m_scan.now.begin(), m_scan.now.end(), m_contacts.begin(),
                           m_contacts.end(), std::back_inserter(m_scan.stays));
     std::set_difference(m_scan.now.begin(), m_scan.now.end(), m_contacts.begin(),
@@ -101,6 +114,8 @@ void PhysicsWorld::ReportLost() {
     ContactsOf(m_pairs, now);
     std::vector<Contact>& kept = m_scan.kept;
     kept.clear();
+    Room(kept, m_contacts.size());
+    Room(m_pendingExits, m_pendingExits.size() + m_contacts.size());
     std::set_intersection(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),
                           std::back_inserter(kept));
     std::set_difference(m_contacts.begin(), m_contacts.end(), now.begin(), now.end(),

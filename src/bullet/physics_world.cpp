@@ -142,13 +142,26 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 namespace {
 
 // Records of removed components wait for the next one added (a pooled car comes back soon):
-// taking one allocates nothing.
+// taking one allocates nothing. A record made new gives the spares room for every record there
+// is, so that retiring one never grows them either.
 template <class T>
-std::unique_ptr<T> TakeSpare(std::vector<std::unique_ptr<T>>& spares) {
-    if (spares.empty()) return std::make_unique<T>();
+std::unique_ptr<T> TakeSpare(std::vector<std::unique_ptr<T>>& spares,
+                             const std::vector<std::unique_ptr<T>>& live) {
+    if (spares.empty()) {
+        if (spares.capacity() <= live.size()) spares.reserve(2 * live.size() + 1);
+        return std::make_unique<T>();
+    }
     std::unique_ptr<T> r = std::move(spares.back());
     spares.pop_back();
     return r;
+}
+
+// A recycled body's triangle caches keep their room for the next body, emptied and never taken.
+void KeepRoom(StaticTriangles& to, StaticTriangles& from) {
+    to.groups.swap(from.groups);
+    to.triangles.swap(from.triangles);
+    to.groups.clear();
+    to.triangles.clear();
 }
 
 // Moves the record out of the live list into the spares.
@@ -166,7 +179,7 @@ void Retire(std::vector<std::unique_ptr<T>>& live, std::vector<std::unique_ptr<T
 }  // namespace
 
 void PhysicsWorld::Add(Collider& c) {
-    std::unique_ptr<Collider::Impl> impl = TakeSpare(m_spareColliders);
+    std::unique_ptr<Collider::Impl> impl = TakeSpare(m_spareColliders, m_colliders);
     *impl = Collider::Impl{};
     impl->self = &c;
     const TypeInfo* kinds[] = {&BoxCollider::StaticType(), &SphereCollider::StaticType(),
@@ -196,7 +209,7 @@ void PhysicsWorld::Remove(Collider& c, bool report) {
 }
 
 void PhysicsWorld::Add(Rigidbody& r) {
-    std::unique_ptr<Rigidbody::Impl> impl = TakeSpare(m_spareBodies);
+    std::unique_ptr<Rigidbody::Impl> impl = TakeSpare(m_spareBodies, m_bodies);
     {
         Rigidbody::Impl fresh;  // the old lists' room is kept
         fresh.solids.swap(impl->solids);
@@ -205,6 +218,8 @@ void PhysicsWorld::Add(Rigidbody& r) {
         fresh.solids.clear();
         fresh.triggers.clear();
         fresh.wheels.clear();
+        KeepRoom(fresh.ground, impl->ground);
+        KeepRoom(fresh.sensing, impl->sensing);
         *impl = std::move(fresh);
     }
     Rigidbody::Impl& b = *impl;
@@ -265,7 +280,7 @@ void PhysicsWorld::Remove(Rigidbody& r, bool report) {
 }
 
 void PhysicsWorld::Add(WheelCollider& w) {
-    std::unique_ptr<WheelCollider::Impl> impl = TakeSpare(m_spareWheels);
+    std::unique_ptr<WheelCollider::Impl> impl = TakeSpare(m_spareWheels, m_wheels);
     *impl = WheelCollider::Impl{};
     impl->self = &w;
     w.m_impl = impl.get();

@@ -309,7 +309,9 @@ private:
     void WritePose(Rigidbody::Impl& b);  // the body's simulated pose onto its transform
     std::vector<std::pair<int, Rigidbody::Impl*>> m_writeOrder;  // WriteBack's, kept
     void ScanContacts();
-    void ContactsOf(const std::vector<Pair>& pairs, std::vector<Contact>& out) const;
+    void ContactsOf(const std::vector<Pair>& pairs, std::vector<Contact>& out);
+    void Room(std::vector<Contact>& list, size_t needed);
+    size_t m_contactRoom = 0;  // Room's: the most contacts any list has had room for
     void ReportLost();  // exits of contacts no longer backed by a pair
     void Deliver(const std::vector<Contact>& list, Report kind);
     void DeliverOne(const Contact& c, Report kind);

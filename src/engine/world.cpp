@@ -234,11 +234,15 @@ void World::SweepDestroyed() {
     while (!m_destroyQueue.empty() || !m_destroyComponents.empty()) {
         std::vector<GameObject*>& objects = m_sweptObjects;
         objects.clear();
+        // The lists trade buffers here; the queue takes as much room as the list it handed
+        // over, so the next frame's marks fit as this frame's did.
         objects.swap(m_destroyQueue);
+        m_destroyQueue.reserve(objects.capacity());
         for (GameObject* o : objects) DestroyNow(*o);
         std::vector<Component*>& comps = m_sweptComponents;
         comps.clear();
         comps.swap(m_destroyComponents);
+        m_destroyComponents.reserve(comps.capacity());
         for (Component* c : comps) {
             if (c->m_object->m_swept) continue;
             if (c->m_onEnabledCalled) DisableCallbacks(*c);

@@ -70,6 +70,9 @@ jl::GameObject* RecycleBin::RegisterPrefab() {
     if (!m_parentBound) BindParent();
     if (jl::GameObject* parent = m_parent.get(); parent && !parent->destroyed())
         copy->transform().SetParent(&parent->transform());
+    // Room for every copy there is, so giving one back never grows the list.
+    if (PooledObjects.capacity() <= static_cast<size_t>(mCount))
+        PooledObjects.reserve(2 * static_cast<size_t>(mCount) + 1);
     Recycle(copy);
     ++mCount;
     return copy;

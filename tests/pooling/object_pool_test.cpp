@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/engine.h"
+#include "engine/heap.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/reflect.h"
 #include "pooling/pool_test_util.h"
 #include "traffic/move_path.h"
@@ -210,6 +215,39 @@ TEST_F(Pools, ARecycledTrafficCarShedsItsCursorAndDriver) {
     EXPECT_EQ(car->transform().position(), jl::Vec3(8, 0, 1));
     EXPECT_EQ(car->GetComponent<MovePath>(), nullptr);
     EXPECT_EQ(car->components().size(), 1u);  // only the template's own component is left
+}
+
+// A wheeled car given back and taken out again, over and over, allocates nothing once the pool
+// and the physics world have each had it once: its body's and wheels' records, their lists and
+// its ground caches wait for it while it is stored, as the block of its cursor does.
+TEST_F(Pools, AWheeledCarRecycledAndSpawnedAgainAllocatesNothing) {
+    if (!jl::HeapCounting()) GTEST_SKIP() << "the sanitizer owns operator new in this build";
+    jl::GameObject* ground = jl::GameObject::Create("Ground");
+    auto* box = ground->AddComponent<jl::BoxCollider>();
+    box->size = jl::Vec3(200, 1, 200);
+    box->center = jl::Vec3(0, -0.5f, 0);
+    Registry(R"([{"label": "Car", "MaxItems": 2, "PreAllocateCount": 2,
+                  "Prefab": "test/physics/traffic_car"}])");
+    run.Step(3);  // the pool makes its copies
+    auto cycle = [&] {
+        jl::GameObject* cars[] = {RecyclerManager::Spawn("Car", jl::Vec3(0, 0.3f, 0), jl::kIdentity),
+                                  RecyclerManager::Spawn("Car", jl::Vec3(6, 0.3f, 0), jl::kIdentity)};
+        for (jl::GameObject* car : cars) {
+            ASSERT_NE(car, nullptr);
+            car->AddComponent<MovePath>();
+        }
+        run.Step(20);  // on their wheels on the ground
+        for (jl::GameObject* car : cars) ObjectPoolingExtentions::Recycle(car);
+        run.Step(2);
+    };
+    cycle();  // each copy's first time out makes its records
+    uint64_t worst = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t before = jl::HeapAllocations();
+        cycle();
+        worst = std::max(worst, jl::HeapAllocations() - before);
+    }
+    EXPECT_EQ(worst, 0u) << "allocations in the worst of four rounds out of the pool and back";
 }
 
 TEST_F(Pools, RegistryWarnsAboutEmptyAndDuplicatedLabelsAndIgnoresThosePools) {
