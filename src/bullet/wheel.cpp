@@ -373,6 +373,12 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     rotation = t.rotation() * AngleAxis(steerAngle, kUp) * AngleAxis(spin, kRight);
 }
 
+void WheelCollider::Roll(float distance) {
+    if (m_impl)
+        m_impl->spin =
+            std::fmod(m_impl->spin + distance / std::max(0.01f, radius) * kRad2Deg, 360.0f);
+}
+
 bool WheelCollider::GetGroundHit(Hit& hit) const {
     if (!isGrounded()) return false;
     hit = m_impl->hit;

@@ -168,6 +168,11 @@ class WheelCollider : public Component {
     float rpm() const;  // signed, positive rolling forward
     // The wheel's world pose for its mesh (suspension travel, steering and spin included).
     void GetWorldPose(Vec3& position, Quat& rotation) const;
+    // Turns the wheel as rolling `distance` metres forward on the ground would (back when
+    // negative). For a body that code moves in place of the world (a kinematic one, whose wheels
+    // the world leaves alone): the spin is the wheel's own, so the world carries on from it once
+    // the body is simulated again.
+    void Roll(float distance);
     struct Hit {
         Vec3 point{0};
         Vec3 normal{0, 1, 0};

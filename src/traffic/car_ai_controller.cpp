@@ -410,8 +410,8 @@ void CarAIController::SetFar(bool far) {
     m_far = far;
     m_farFor = 0;
     m_unmoved = 0;
-    // Without a body to push, the drive has nothing to do; wheels that stand still have no poses
-    // to copy. Both come back with the body.
+    // Without a body to push, the drive has nothing to do, and the wheels' poses change only as
+    // FarMove rolls them. Both come back with the body.
     if (carMove) carMove->SetEnabled(!far);
     if (m_wheels) m_wheels->SetEnabled(!far);
     jl::Transform& t = transform();
@@ -456,6 +456,7 @@ void CarAIController::FarMove(float distance) {
     jl::Transform& t = transform();
     jl::Vec3 p = t.position();
     jl::Vec3 heading = t.forward();
+    float moved = 0;
     for (int i = 0; i < kMostPoints && distance > 0; ++i) {
         const jl::Vec3 target = movePath->finishPos + jl::Vec3(0, m_rideHeight, 0);
         const float left = FlatDistance(p, target);
@@ -470,8 +471,12 @@ void CarAIController::FarMove(float distance) {
         heading = (target - p) / left;
         p += heading * travel;
         distance -= travel;
+        moved += travel;
     }
     t.SetPositionAndRotation(p, jl::LookRotation(jl::Normalized(heading)));
+    // Tyres nobody sees need not turn: a wheel's spin only shows, and the body's physics takes
+    // the wheels on from whatever angle they hold.
+    if (m_wheels && m_look && m_look->isVisible()) m_wheels->Roll(moved);
     PlaceInGrid();
 }
 

@@ -22,6 +22,16 @@ void CarWheels::Start() {
 
 void CarWheels::Update() {
     const jl::profile::Scope zone(jl::profile::Zone::Traffic);
+    PlaceTyres();
+}
+
+void CarWheels::Roll(float distance) {
+    for (jl::WheelCollider* wheel : WheelColliders)
+        if (wheel) wheel->Roll(distance);
+    PlaceTyres();
+}
+
+void CarWheels::PlaceTyres() {
     const size_t n = std::min(WheelColliders.size(), tireMeshes.size());
     for (size_t i = 0; i < n; ++i) {
         if (!WheelColliders[i] || !tireMeshes[i]) continue;

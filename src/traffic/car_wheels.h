@@ -18,7 +18,14 @@ class CarWheels : public jl::Component {
     bool useCustomCenterOfMass = false;
     jl::Vec3 centerOfMassOffset{0};
 
+    // While the body is moved by code along its lane (switched off, no physics wheels): the
+    // wheels roll by the distance moved and the tyre meshes follow.
+    void Roll(float distance);
+
 protected:
     void Start() override;
     void Update() override;
+
+private:
+    void PlaceTyres();
 };

@@ -11,7 +11,9 @@
 #include "engine/engine.h"
 #include "platform/physics.h"
 #include "platform/time.h"
+#include "platform/render.h"
 #include "pooling/object_pool.h"
+#include "traffic/car_wheels.h"
 #include "traffic/move_path.h"
 #include "traffic/traffic_manager.h"
 #include "traffic/traffic_test_util.h"
@@ -261,6 +263,110 @@ TEST_F(Driver, ACarSwitchingFarNearFarKeepsItsLaneAndSpeed) {
     EXPECT_LT(worstJump, 0.05f);        // m beyond what its speed covers
     EXPECT_LT(longestWait, kWindow);
     EXPECT_NEAR(samples.back().speed, 15, 0.3f);
+}
+
+// How far a tyre mesh has turned about its axle, in degrees: its rotation with the wheel
+// collider's own rotation and steering taken out.
+float TyreSpin(const CarWheels& wheels, size_t i) {
+    const jl::WheelCollider& wc = *wheels.WheelColliders[i];
+    const jl::Quat mount = wc.transform().rotation() * jl::AngleAxis(wc.steerAngle, jl::kUp);
+    const jl::Quat spin = glm::inverse(mount) * wheels.tireMeshes[i]->rotation();
+    return 2 * std::atan2(jl::Dot(jl::Vec3(spin.x, spin.y, spin.z), jl::kRight), spin.w) *
+           jl::kRad2Deg;
+}
+
+float Wrapped(float degrees) {
+    return std::remainder(degrees, 360.0f);
+}
+
+// A camera 12 m behind and above the car, looking at it (seen in the frame that follows), or
+// looking straight up, away from everything.
+void Aim(jl::Camera& eye, const CarAIController& d, bool atTheCar) {
+    const jl::Vec3 car = d.transform().position();
+    const jl::Vec3 from = car + jl::Vec3(4, 6, -10);
+    eye.transform().SetPositionAndRotation(
+        from, atTheCar ? jl::LookRotation(jl::Normalized(car - from)) : jl::LookRotation(jl::kUp,
+                                                                                     jl::kForward));
+}
+
+// A far car is moved along its lane without its wheels' physics: while a camera sees it, its
+// tyres roll by the distance moved over their radius; unseen, they are left as they are.
+TEST_F(Driver, AFarCarSeenRollsItsTyresByTheDistanceItMoves) {
+    CarAIController::farTraffic = true;
+    run.SetFrameTime(jl::Time::fixedDeltaTime());
+    jl::Camera& eye = *traffictest::Build({R"({"name": "Eye", "components": [{"type": "Camera"}]})"})[0]
+                           ->GetComponent<jl::Camera>();
+    for (const bool seen : {true, false}) {
+        CarAIController* d = Spawn(0, 2, 15);
+        ASSERT_TRUE(RunUntil(10, [&] {
+            Aim(eye, *d, seen);
+            return d->far();
+        }));
+        const CarWheels& wheels = *d->GetComponent<CarWheels>();
+        ASSERT_EQ(wheels.WheelColliders.size(), 4u);
+        std::vector<float> turned(4, 0), last(4);
+        for (size_t i = 0; i < 4; ++i) last[i] = TyreSpin(wheels, i);
+        const jl::Vec3 start = d->transform().position();
+        for (int step = 0; step < 120; ++step) {
+            Aim(eye, *d, seen);
+            run.Step();
+            for (size_t i = 0; i < 4; ++i) {
+                const float now = TyreSpin(wheels, i);
+                turned[i] += Wrapped(now - last[i]);
+                last[i] = now;
+            }
+        }
+        ASSERT_TRUE(d->far());
+        const float moved = jl::Distance(start, d->transform().position());
+        ASSERT_GT(moved, 10);
+        for (size_t i = 0; i < 4; ++i) {
+            const float expected = seen ? moved / wheels.WheelColliders[i]->radius * jl::kRad2Deg : 0;
+            EXPECT_NEAR(turned[i], expected, 0.5f) << "wheel " << i << (seen ? " seen" : " unseen");
+        }
+        KORA::ObjectPoolingExtentions::Recycle(&d->gameObject());
+        run.Step();
+    }
+}
+
+// A car passing the player under a camera's eye: simulated, far, simulated, far. In every step,
+// switches included, its tyres turn by what it moved over their radius: they neither stop nor
+// jump when the car changes between its body's wheels and being moved along its lane.
+TEST_F(Driver, TyresTurnWithoutAJumpWhenACarSwitchesFarAndBack) {
+    CarAIController::farTraffic = true;
+    run.SetFrameTime(jl::Time::fixedDeltaTime());
+    jl::Camera& eye = *traffictest::Build({R"({"name": "Eye", "components": [{"type": "Camera"}]})"})[0]
+                           ->GetComponent<jl::Camera>();
+    auto roots = traffictest::Build({traffictest::RoadJson(
+        "Long", {.points = Offset(Straight(60), {-100, 0, 0}),
+                 .type = "TrafficManager",
+                 .extra = R"(, "enabled": false, "PoolLabels": ["Car1"])"})});
+    player->transform().SetPosition({-115, 1, 250});
+    CarAIController* d = Spawn(0, 2, 15, "Car1", roots[0]->GetComponent<TrafficManager>());
+    const CarWheels& wheels = *d->GetComponent<CarWheels>();
+    const size_t rear = 2;  // not steered: its mesh's turn is the spin alone
+    ASSERT_LT(wheels.WheelColliders[rear]->transform().localPosition().z, 0);
+    const float radius = wheels.WheelColliders[rear]->radius;
+    std::vector<bool> modes;
+    float worst = 0, worstAtSwitch = 0;
+    jl::Vec3 at = d->transform().position();
+    float spin = TyreSpin(wheels, rear);
+    bool far = d->far();
+    while (d->transform().position().z < 480 && modes.size() < 10) {
+        Aim(eye, *d, true);
+        run.Step();
+        const jl::Vec3 now = d->transform().position();
+        const float turned = Wrapped(TyreSpin(wheels, rear) - spin);
+        const float error = std::fabs(Wrapped(turned - jl::Distance(at, now) / radius * jl::kRad2Deg));
+        if (now.z > 60) worst = std::max(worst, error);  // under way
+        if (d->far() != far) worstAtSwitch = std::max(worstAtSwitch, error);
+        if (modes.empty() || modes.back() != d->far()) modes.push_back(d->far());
+        at = now;
+        spin = TyreSpin(wheels, rear);
+        far = d->far();
+    }
+    ASSERT_EQ(modes, (std::vector<bool>{false, true, false, true}));
+    EXPECT_LT(worst, 1.5f);         // degrees in one step (a step turns a tyre some 40)
+    EXPECT_LT(worstAtSwitch, 1.5f);
 }
 
 // The car-following rule, case by case, with the cars' real bodies.
