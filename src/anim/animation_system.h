@@ -1,6 +1,11 @@
-// Advances every enabled Animator and Animation once a frame, in the Animation phase.
+// Advances every enabled Animator and Animation once a frame, in the Animation phase. Animators
+// that cull (CullUpdateTransforms) write their poses in the Render phase instead, before the
+// scene is drawn, and only when one of that frame's cameras, where LateUpdate left them, may see
+// them: the test is a sphere round the whole figure against each camera's frustum, never
+// smaller than what the renderer itself would draw, so no figure is drawn in a stale pose.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/engine.h"
@@ -28,10 +33,18 @@ public:
     }
 
 private:
+    struct View {
+        std::array<Vec4, 6> planes;  // inside where dot(plane.xyz, p) + plane.w >= 0
+        int cullingMask;
+    };
+    void PoseWhatIsSeen();
+    bool Seen(const Animator& a) const;
+
     std::vector<Animator*>& ListOf(Animator*) { return m_animators; }
     std::vector<Animation*>& ListOf(Animation*) { return m_players; }
     std::vector<Animator*> m_animators;
     std::vector<Animation*> m_players;
+    std::vector<View> m_views;  // of this frame's cameras
     AnimationSystem* m_previous = nullptr;
 };
 

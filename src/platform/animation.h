@@ -108,6 +108,11 @@ class Animator : public Component {
 
     AnimatorController* controller = nullptr;
     float speed = 1;
+    // While no camera sees the object's renderers, CullUpdateTransforms keeps the state machine
+    // going (time, transitions, fades, triggers) but leaves the bones as they are; the frame a
+    // camera sees them again, the pose of that moment is written before it is drawn.
+    enum class CullingMode { AlwaysAnimate, CullUpdateTransforms };
+    CullingMode cullingMode = CullingMode::AlwaysAnimate;
 
     // Jumps to a state. Without a time, playing the current state changes nothing.
     void Play(const std::string& state, int layer, float normalizedTime = kNoTime);
@@ -136,7 +141,8 @@ class Animator : public Component {
     bool IsInTransition(int layer = 0) const;
     bool HasState(std::string_view state) const;
 
-    // The system's step: advance by dt seconds of game time and write the pose.
+    // The system's step: advance by dt seconds of game time and write the pose (a culling
+    // animator writes it later in the frame, if it is seen then: see AnimationSystem).
     void Advance(float dt);
 
 protected:
@@ -145,8 +151,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class AnimationSystem;
     struct Runtime;
     Runtime* Bound() const;  // binds to the controller on first use or after it changed
+    void WritePose();        // of the current time, unless it is on the bones already
+    bool posed() const;
+    // The sphere that holds what the object draws, in world space; false when it draws nothing.
+    bool Bounds(Vec3& centre, float& radius, int& layers) const;
     bool CheckLayer(int layer) const;
     int StateOrWarn(const std::string& state) const;
     void Warn(const std::string& key, const std::string& text) const;

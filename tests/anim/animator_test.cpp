@@ -8,7 +8,10 @@
 #include "engine/engine.h"
 #include "platform/animation.h"
 #include "platform/log.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
 #include "platform/time.h"
+#include "world/walkers.h"
 
 using namespace jl;
 
@@ -332,4 +335,88 @@ TEST(AnimationContent, MalformedFilesFailWholeWithOneLineNamingThem) {
         EXPECT_TRUE(cap.Contains(c.says)) << c.name << ": " << cap.lines()[0].text;
     }
     Assets::SetRoot(saved);
+}
+
+namespace {
+
+// Every local pose below the object, in order.
+void Bones(const Transform& t, std::vector<float>& out) {
+    for (int i = 0; i < t.childCount(); ++i) {
+        const Transform& c = *t.GetChild(i);
+        const Vec3 p = c.localPosition();
+        const Quat q = c.localRotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        Bones(c, out);
+    }
+}
+std::vector<float> Bones(const GameObject& o) {
+    std::vector<float> out;
+    Bones(o.transform(), out);
+    return out;
+}
+
+// Turns its camera round to look along -Z in LateUpdate: after the frame's animation, as a
+// camera controller does.
+class CameraTurnsLate : public Component {
+    JL_COMPONENT(CameraTurnsLate, Component)
+    bool turn = false;
+
+protected:
+    void LateUpdate() override {
+        if (turn) transform().SetRotation(LookRotation(-kForward));
+    }
+};
+void CameraTurnsLate::Reflect(TypeBuilder<CameraTurnsLate>&) {}
+JL_REGISTER(CameraTurnsLate)
+
+// A packaged pedestrian with its animator alone at work (no path to walk).
+Animator* Pedestrian(Vec3 at, Animator::CullingMode mode) {
+    GameObject* o = Instantiate(*Assets::Load<Prefab>("world/pedestrian_1"));
+    o->transform().SetPosition(at);
+    o->GetComponent<CharacterWalk>()->SetEnabled(false);
+    o->GetComponent<WaypointMover>()->SetEnabled(false);
+    auto* a = o->GetComponent<Animator>();
+    a->cullingMode = mode;
+    return a;
+}
+
+}  // namespace
+
+// A culling figure out of every camera's view keeps its state machine going with its bones left
+// alone; the frame the camera turns to it (in LateUpdate, after the animation phase), it is drawn
+// in the very pose of a twin that was animated all along.
+TEST_F(Animators, AnUnseenFigureHoldsItsBonesAndComesIntoViewInItsTwinsPose) {
+    GameObject* eye = GameObject::Create("Eye");
+    auto* cam = eye->AddComponent<Camera>();  // looks along +Z
+    Animator* twin = Pedestrian({0, 0, 10}, Animator::CullingMode::AlwaysAnimate);
+    Animator* unseen = Pedestrian({0, 0, -10}, Animator::CullingMode::CullUpdateTransforms);
+    std::vector<float> drawnTwin, drawnUnseen;
+    cam->onPreRender = [&](Camera&) {
+        drawnTwin = Bones(twin->gameObject());
+        drawnUnseen = Bones(unseen->gameObject());
+    };
+    run.Step();
+    for (Animator* a : {twin, unseen}) a->Play("walk");
+    run.Step();
+    const std::vector<float> held = Bones(unseen->gameObject());
+    run.StepSeconds(1.0f);
+    EXPECT_EQ(Bones(unseen->gameObject()), held) << "culled: its bones stay put";
+    EXPECT_NE(Bones(twin->gameObject()), held) << "the twin walks";
+    EXPECT_FLOAT_EQ(unseen->GetNormalizedTime(), twin->GetNormalizedTime());
+    // A transition on exit time fires unseen: the sit lasts 5 s, then back to idle.
+    for (Animator* a : {twin, unseen}) a->Play("sit");
+    run.StepSeconds(5.5f);
+    for (Animator* a : {twin, unseen}) EXPECT_TRUE(a->IsInState("idle1"));
+    EXPECT_EQ(Bones(unseen->gameObject()), held);
+    for (Animator* a : {twin, unseen}) a->Play("walk");
+    run.StepSeconds(0.35f);  // legs apart
+    EXPECT_FLOAT_EQ(unseen->GetNormalizedTime(), twin->GetNormalizedTime());
+
+    eye->AddComponent<CameraTurnsLate>()->turn = true;  // to the unseen figure, after animation
+    run.Step();
+    ASSERT_EQ(drawnUnseen.size(), drawnTwin.size());
+    for (size_t i = 0; i < drawnTwin.size(); ++i)
+        EXPECT_NEAR(drawnUnseen[i], drawnTwin[i], 1e-5f) << "bone value " << i << " as drawn";
+    EXPECT_NE(drawnUnseen, held);
+    cam->onPreRender = nullptr;
 }
