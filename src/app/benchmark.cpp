@@ -34,10 +34,11 @@ void BenchmarkFigures::Print(std::ostream& out, const std::string& setup) const 
     out << fmt::format("| frame ms P50 / P90 / P99 | {:.2f} / {:.2f} / {:.2f} |\n",
                        m_ms.Percentile(50), m_ms.Percentile(90), m_ms.Percentile(99));
     if (HeapCounting())
-        out << fmt::format("| allocations per frame P50 / max | {} / {} |\n",
-                           m_allocations.Percentile(50), m_allocations.max());
+        out << fmt::format("| allocations per frame P50 / P99 / max | {} / {} / {} |\n",
+                           m_allocations.Percentile(50), m_allocations.Percentile(99),
+                           m_allocations.max());
     else
-        out << "| allocations per frame P50 / max | not counted in this build |\n";
+        out << "| allocations per frame P50 / P99 / max | not counted in this build |\n";
     out << fmt::format("| draw calls per frame mean / max | {:.0f} / {} |\n",
                        static_cast<double>(m_drawCalls) / frames, m_maxDrawCalls);
     out << fmt::format("| draw calls in view (main camera) mean / max | {:.0f} / {} |\n",

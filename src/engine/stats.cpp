@@ -107,6 +107,7 @@ void PrintStats(std::ostream& out, const FrameTimeHistogram& ms,
     out << "frame_ms_max " << ms.max() << "\n";
     if (HeapCounting()) {
         out << "allocations_per_frame_p50 " << allocations.Percentile(50) << "\n";
+        out << "allocations_per_frame_p99 " << allocations.Percentile(99) << "\n";
         out << "allocations_per_frame_max " << allocations.max() << "\n";
     }
     const RenderStats drawn = LastRenderStats();
