@@ -17,6 +17,8 @@ namespace jl::backend {
 // A CPU texture (RGBA8, rows from the top) copied from any SDL surface; the surface stays the
 // caller's. Null when SDL cannot convert it.
 std::unique_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
+// The same into an existing picture, whose pixel storage is reused; bumps its version.
+bool CopySurface(SDL_Surface* surface, Texture& into);
 
 struct CaptureRequest {
     std::string path;  // empty: only the picture is wanted

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "gl/shaders.h"
@@ -57,16 +58,39 @@ std::vector<uint8_t> FitToSize(const Texture& t, int maxSize, int& w, int& h) {
     return px;
 }
 
+template <class Map>
+using Spares = std::vector<typename Map::node_type>;
+
+// Evicted entries keep their nodes for the next entries made: a mesh or picture that comes back
+// into view after a while costs the GPU its upload again, but no allocation.
 template <class Map, class Free>
-void Evict(Map& map, int frame, Free free) {
+void Evict(Map& map, int frame, Free free, Spares<Map>* spares = nullptr) {
     for (auto it = map.begin(); it != map.end();) {
         if (frame - it->second.lastUsed > kKeepFrames || frame < it->second.lastUsed) {
             free(it->second);
-            it = map.erase(it);
+            auto next = std::next(it);
+            if (spares)
+                spares->push_back(map.extract(it));
+            else
+                map.erase(it);
+            it = next;
         } else {
             ++it;
         }
     }
+}
+
+// The entry of `key`; a new one is made from a spare node when there is one.
+template <class Map>
+typename Map::mapped_type& EntryOf(Map& map, const typename Map::key_type& key,
+                                   Spares<Map>& spares) {
+    if (auto it = map.find(key); it != map.end()) return it->second;
+    if (spares.empty()) return map[key];
+    typename Map::node_type node = std::move(spares.back());
+    spares.pop_back();
+    node.key() = key;
+    node.mapped() = {};
+    return map.insert(std::move(node)).position->second;
 }
 
 }  // namespace
@@ -146,7 +170,7 @@ GpuCache::~GpuCache() {
 }
 
 const MeshBuffers& GpuCache::MeshOf(const Mesh& mesh) {
-    MeshEntry& e = m_meshes[&mesh];
+    MeshEntry& e = EntryOf(m_meshes, &mesh, m_spareMeshes);
     const bool fresh = e.buffers.vao == 0;
     e.lastUsed = m_frame;
     if (!fresh && e.id == mesh.id.value() && e.version == mesh.version) return e.buffers;
@@ -157,7 +181,8 @@ const MeshBuffers& GpuCache::MeshOf(const Mesh& mesh) {
     }
     e.id = mesh.id.value();
     e.version = mesh.version;
-    std::vector<Vertex> v(mesh.vertices.size());
+    std::vector<Vertex>& v = m_vertices;
+    v.resize(mesh.vertices.size());
     for (size_t i = 0; i < v.size(); ++i) {
         v[i].position = mesh.vertices[i];
         v[i].normal = i < mesh.normals.size() ? mesh.normals[i] : kUp;
@@ -165,7 +190,8 @@ const MeshBuffers& GpuCache::MeshOf(const Mesh& mesh) {
         v[i].color = i < mesh.colors.size() ? mesh.colors[i] : Color(1);
     }
     // Indices past the vertices would read outside the buffer; such triangles are dropped.
-    std::vector<uint32_t> idx;
+    std::vector<uint32_t>& idx = m_indices;
+    idx.clear();
     idx.reserve(mesh.indices.size());
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
         if (mesh.indices[i] < v.size() && mesh.indices[i + 1] < v.size() &&
@@ -213,7 +239,7 @@ GLuint GpuCache::TextureOf(const Texture* t) {
     if (t->width <= 0 || t->height <= 0 ||
         t->pixels.size() < static_cast<size_t>(t->width) * t->height * 4)
         return m_white;
-    TextureEntry& e = m_textures[t];
+    TextureEntry& e = EntryOf(m_textures, t, m_spareTextures);
     e.lastUsed = m_frame;
     if (e.texture != 0 && e.id == t->id.value() && e.version == t->version) return e.texture;
     if (e.texture == 0) glGenTextures(1, &e.texture);
@@ -261,12 +287,17 @@ const Target& GpuCache::TargetOf(const RenderTexture& rt) {
 
 void GpuCache::EndFrame(int frame) {
     m_frame = frame;
-    Evict(m_meshes, frame, [](MeshEntry& e) {
-        glDeleteVertexArrays(1, &e.buffers.vao);
-        glDeleteBuffers(1, &e.buffers.vbo);
-        glDeleteBuffers(1, &e.buffers.ibo);
-    });
-    Evict(m_textures, frame, [](TextureEntry& e) { glDeleteTextures(1, &e.texture); });
+    Evict(
+        m_meshes, frame,
+        [](MeshEntry& e) {
+            glDeleteVertexArrays(1, &e.buffers.vao);
+            glDeleteBuffers(1, &e.buffers.vbo);
+            glDeleteBuffers(1, &e.buffers.ibo);
+        },
+        &m_spareMeshes);
+    Evict(
+        m_textures, frame, [](TextureEntry& e) { glDeleteTextures(1, &e.texture); },
+        &m_spareTextures);
     Evict(m_targets, frame, [](TargetEntry& e) {
         glDeleteFramebuffers(1, &e.target.fbo);
         glDeleteTextures(1, &e.target.color);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render.h"
 
@@ -80,6 +81,12 @@ private:
 
     std::unordered_map<const Mesh*, MeshEntry> m_meshes;
     std::unordered_map<const Texture*, TextureEntry> m_textures;
+    // Nodes of evicted entries, for the next entries made.
+    std::vector<std::unordered_map<const Mesh*, MeshEntry>::node_type> m_spareMeshes;
+    std::vector<std::unordered_map<const Texture*, TextureEntry>::node_type> m_spareTextures;
+    // MeshOf's copies of a mesh on their way to the GPU, kept for their room.
+    std::vector<Vertex> m_vertices;
+    std::vector<uint32_t> m_indices;
     std::unordered_map<const RenderTexture*, TargetEntry> m_targets;
     GLuint m_white = 0;
     int m_frame = 0;

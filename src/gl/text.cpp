@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,9 +80,38 @@ struct CachedLine {
     int lastUsed = 0;
 };
 
-std::map<std::string, CachedLine>& Cache() {
-    static std::map<std::string, CachedLine> cache;
+using LineCache = std::map<std::string, CachedLine>;
+
+LineCache& Cache() {
+    static LineCache cache;
     return cache;
+}
+
+// Lines dropped from the cache keep their node, key and picture for the next new line: a speed
+// or a clock on the screen draws a new line every few moments, and takes no allocation for it
+// once the cache has held as many lines as are drawn at a time.
+std::vector<LineCache::node_type>& SpareLines() {
+    static std::vector<LineCache::node_type> spares;
+    return spares;
+}
+
+// The cache's entry for a new line, its picture copied from the surface: a spare one when there
+// is one. Null when the surface cannot be copied.
+CachedLine* NewEntry(LineCache& cache, const std::string& key, SDL_Surface* s) {
+    std::vector<LineCache::node_type>& spares = SpareLines();
+    if (spares.empty()) {
+        std::unique_ptr<Texture> t = backend::TextureFromSurface(s);
+        if (!t) return nullptr;
+        CachedLine& entry = cache[key];
+        entry.texture = std::move(t);
+        return &entry;
+    }
+    LineCache::node_type& node = spares.back();
+    if (!backend::CopySurface(s, *node.mapped().texture)) return nullptr;
+    node.key() = key;
+    CachedLine* entry = &cache.insert(std::move(node)).position->second;
+    spares.pop_back();
+    return entry;
 }
 
 }  // namespace
@@ -124,25 +154,29 @@ LinePicture* Line(std::string_view line, float size, bool bold) {
     }
     TTF_Font* f = Font(px, bold);
     if (!f) return nullptr;
-    const std::string text(line);
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    // The key ends with the line, and so holds it with the terminating zero SDL_ttf wants.
+    const char* text = key.c_str() + (key.size() - line.size());
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text, SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
-    std::unique_ptr<Texture> t = backend::TextureFromSurface(s);
+    CachedLine* entry = NewEntry(cache, key, s);
     SDL_FreeSurface(s);
-    if (!t) return nullptr;
-    t->repeat = false;
-    CachedLine& entry = cache[key];
-    entry.picture = {t.get()};
-    entry.texture = std::move(t);
-    entry.lastUsed = Time::frameCount();
-    return &entry.picture;
+    if (!entry) return nullptr;
+    entry->texture->repeat = false;
+    entry->picture = {entry->texture.get()};
+    entry->lastUsed = Time::frameCount();
+    return &entry->picture;
 }
 
 void EvictUnused() {
     const int now = Time::frameCount();
-    std::erase_if(Cache(), [now](const auto& e) {
-        return now - e.second.lastUsed > kKeepFrames || now < e.second.lastUsed;
-    });
+    LineCache& cache = Cache();
+    std::vector<LineCache::node_type>& spares = SpareLines();
+    for (auto it = cache.begin(); it != cache.end();) {
+        const auto next = std::next(it);
+        if (now - it->second.lastUsed > kKeepFrames || now < it->second.lastUsed)
+            spares.push_back(cache.extract(it));
+        it = next;
+    }
 }
 
 }  // namespace jl::text

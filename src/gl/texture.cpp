@@ -83,22 +83,27 @@ uint8_t ToByte(float v) {
 
 }  // namespace
 
-std::unique_ptr<Texture> backend::TextureFromSurface(SDL_Surface* decoded) {
+bool backend::CopySurface(SDL_Surface* decoded, Texture& t) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return nullptr;
-    auto t = std::make_unique<Texture>();
-    t->width = rgba->w;
-    t->height = rgba->h;
-    t->pixels.resize(static_cast<size_t>(t->width) * t->height * 4);
+    if (!rgba) return false;
+    t.width = rgba->w;
+    t.height = rgba->h;
+    t.pixels.resize(static_cast<size_t>(t.width) * t.height * 4);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < t->height; ++y) {
+    for (int y = 0; y < t.height; ++y) {
         const auto* row =
             static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-        std::copy(row, row + t->width * 4,
-                  t->pixels.begin() + static_cast<size_t>(y) * t->width * 4);
+        std::copy(row, row + t.width * 4, t.pixels.begin() + static_cast<size_t>(y) * t.width * 4);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    ++t.version;
+    return true;
+}
+
+std::unique_ptr<Texture> backend::TextureFromSurface(SDL_Surface* decoded) {
+    auto t = std::make_unique<Texture>();
+    if (!CopySurface(decoded, *t)) return nullptr;
     return t;
 }
 
