@@ -209,7 +209,15 @@ void PhysicsWorld::Remove(Collider& c, bool report) {
 }
 
 void PhysicsWorld::Add(Rigidbody& r) {
+    const bool made = m_spareBodies.empty();
     std::unique_ptr<Rigidbody::Impl> impl = TakeSpare(m_spareBodies, m_bodies);
+    // A pool makes its cars and stores them in one frame, before their wheels find the body: a
+    // record made for a wheeled body takes its wheels' room now, when the pool fills.
+    if (made && r.GetComponentInChildren<WheelCollider>(true)) {
+        impl->wheels.reserve(4);
+        ReserveStaticTriangles(impl->ground);
+        ReserveStaticTriangles(impl->sensing);
+    }
     {
         Rigidbody::Impl fresh;  // the old lists' room is kept
         fresh.solids.swap(impl->solids);
