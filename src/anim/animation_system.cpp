@@ -1,5 +1,7 @@
 #include "anim/animation_system.h"
 
+#include <algorithm>
+
 #include "platform/profile.h"
 #include "platform/render.h"
 #include "platform/time.h"
@@ -8,6 +10,16 @@ namespace jl {
 namespace {
 
 AnimationSystem* g_current = nullptr;
+
+// The light that casts the scene's shadows, chosen as the renderer chooses it.
+const Light* Sun() {
+    const std::vector<Light*>& all = Light::all();
+    if (RenderSettings::sun && std::find(all.begin(), all.end(), RenderSettings::sun) != all.end())
+        return RenderSettings::sun;
+    for (const Light* l : all)
+        if (l->lightType == LightType::Directional) return l;
+    return nullptr;
+}
 
 const SystemRegistration g_registration(SystemSlot::Animation,
                                         [](const EngineOptions&) -> std::unique_ptr<EngineSystem> {
@@ -48,16 +60,28 @@ void AnimationSystem::PoseWhatIsSeen() {
                     row(3) - row(1), row(3) + row(2), row(3) - row(2)};
         v.cullingMask = cam->cullingMask;
     }
+    const Light* sun = Sun();
+    m_shadowDir = sun && sun->shadows ? Normalized(sun->transform().forward()) : Vec3(0);
     for (Animator* a : m_animators)
         if (!a->posed() && Seen(*a)) a->WritePose();
 }
 
-// Conservative: a figure that draws nothing measurable is taken as seen.
+// Conservative: a figure that draws nothing measurable is taken as seen. Its shadow falls along
+// the sun's light down to the ground below it: the sphere that holds the figure and that stretch.
 bool AnimationSystem::Seen(const Animator& a) const {
     Vec3 centre;
     float radius;
     int layers;
     if (!a.Bounds(centre, radius, layers)) return true;
+    if (InView(centre, radius, layers)) return true;
+    if (m_shadowDir == Vec3(0)) return false;
+    constexpr float kLowestSun = 0.2f;  // sine of its height: shadows at most five times as long
+    const float height = centre.y - a.transform().position().y + radius;
+    const float length = std::max(0.0f, height) / std::max(-m_shadowDir.y, kLowestSun);
+    return InView(centre + m_shadowDir * (length / 2), radius + length / 2, layers);
+}
+
+bool AnimationSystem::InView(Vec3 centre, float radius, int layers) const {
     for (const View& v : m_views) {
         if ((v.cullingMask & layers) == 0) continue;
         bool inside = true;

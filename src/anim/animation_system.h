@@ -1,8 +1,9 @@
 // Advances every enabled Animator and Animation once a frame, in the Animation phase. Animators
 // that cull (CullUpdateTransforms) write their poses in the Render phase instead, before the
 // scene is drawn, and only when one of that frame's cameras, where LateUpdate left them, may see
-// them: the test is a sphere round the whole figure against each camera's frustum, never
-// smaller than what the renderer itself would draw, so no figure is drawn in a stale pose.
+// them or their shadow: the test is a sphere round the whole figure (stretched along the sun's
+// light when it casts shadows) against each camera's frustum, never smaller than what the
+// renderer itself draws, so no figure is drawn in a stale pose.
 #pragma once
 
 #include <array>
@@ -39,12 +40,14 @@ private:
     };
     void PoseWhatIsSeen();
     bool Seen(const Animator& a) const;
+    bool InView(Vec3 centre, float radius, int layers) const;
 
     std::vector<Animator*>& ListOf(Animator*) { return m_animators; }
     std::vector<Animation*>& ListOf(Animation*) { return m_players; }
     std::vector<Animator*> m_animators;
     std::vector<Animation*> m_players;
     std::vector<View> m_views;  // of this frame's cameras
+    Vec3 m_shadowDir{0};        // the sun's light when it casts shadows, else zero
     AnimationSystem* m_previous = nullptr;
 };
 

@@ -420,3 +420,46 @@ TEST_F(Animators, AnUnseenFigureHoldsItsBonesAndComesIntoViewInItsTwinsPose) {
     EXPECT_NE(drawnUnseen, held);
     cam->onPreRender = nullptr;
 }
+
+// Which culling figures are posed: those a camera may see, or whose shadow it may see. The camera
+// looks along +Z from the origin; a figure 16 m to its right and 10 m ahead is beyond the edge of
+// its view, its shadow in view only when the sun throws it to the left.
+TEST_F(Animators, AFigureIsPosedWhenItOrItsShadowMayBeInView) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec3 sun;  // where its light goes; zero: no sun
+        bool shadows;
+        bool posed;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 10}, {0, 0, 0}, false, true},
+        {"behind", {0, 0, -10}, {0, 0, 0}, false, false},
+        {"beyond the far plane", {0, 0, 1100}, {0, 0, 0}, false, false},
+        {"aside, shadow into view", {16, 0, 10}, {-1, -0.4f, 0}, true, true},
+        {"aside, shadow away", {16, 0, 10}, {1, -0.4f, 0}, true, false},
+        {"aside, a sun without shadows", {16, 0, 10}, {-1, -0.4f, 0}, false, false},
+        {"aside, no sun", {16, 0, 10}, {0, 0, 0}, false, false},
+    };
+    GameObject::Create("Eye")->AddComponent<Camera>();
+    for (const Case& c : cases) {
+        GameObject* sun = nullptr;
+        if (c.sun != Vec3(0)) {
+            sun = GameObject::Create("Sun");
+            sun->transform().SetRotation(LookRotation(Normalized(c.sun)));
+            auto* light = sun->AddComponent<Light>();
+            light->lightType = LightType::Directional;
+            light->shadows = c.shadows;
+        }
+        Animator* a = Pedestrian(c.at, Animator::CullingMode::CullUpdateTransforms);
+        run.Step();
+        a->Play("walk");
+        run.Step();
+        const std::vector<float> before = Bones(a->gameObject());
+        run.Step(3);
+        EXPECT_EQ(Bones(a->gameObject()) != before, c.posed) << c.name;
+        Destroy(&a->gameObject());
+        if (sun) Destroy(sun);
+        run.Step();
+    }
+}
