@@ -42,6 +42,23 @@ std::optional<Header> PngHeader(const std::vector<uint8_t>& d) {
     return Header{Format::Png, BigEndian(&d[16], 4), BigEndian(&d[20], 4)};
 }
 
+// Whether the chunks up to the end of the image data lie inside the file. The PNG decoder reads
+// on past the end of a cut-short file for as long as a chunk claims to run (seconds for a claim
+// of a hundred kilobytes in a file of a hundred bytes), though such a file cannot decode; a
+// trailer cut after the image data is left to the decoder, which does not need it.
+bool PngChunksFit(const std::vector<uint8_t>& d) {
+    bool image = false;
+    for (size_t p = 8; p + 8 <= d.size();) {
+        const uint64_t end = p + 12 + uint64_t{BigEndian(&d[p], 4)};
+        const bool data = std::equal(&d[p + 4], &d[p + 8], "IDAT");
+        if (end > d.size()) return image && !data;
+        if (std::equal(&d[p + 4], &d[p + 8], "IEND")) break;
+        image = image || data;
+        p = static_cast<size_t>(end);
+    }
+    return true;
+}
+
 // Walks the JPEG segments up to the first frame header (SOFn), which holds the size.
 std::optional<Header> JpegHeader(const std::vector<uint8_t>& d) {
     if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8) return std::nullopt;
@@ -162,6 +179,10 @@ std::unique_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& data,
         header->height > kMaxSide || header->width * header->height > kMaxPixels) {
         LogError("picture '{}': {}x{} pixels is refused (at most {}x{})", path, header->width,
                  header->height, kMaxSide, kMaxSide);
+        return nullptr;
+    }
+    if (header->format == Format::Png && !PngChunksFit(data)) {
+        LogError("picture '{}': the PNG file is cut short", path);
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));

@@ -31,6 +31,25 @@ std::string PngClaiming(uint32_t w, uint32_t h) {
            std::string("\x08\x06\x00\x00\x00", 5) + Be32(0) + std::string(64, 'x');
 }
 
+// A 16x16 PNG whose first image data chunk claims `claimed` bytes and holds `data`.
+std::string PngWithImageData(uint32_t claimed, const std::string& data) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(16) + Be32(16) +
+           std::string("\x08\x06\x00\x00\x00", 5) + Be32(0) + Be32(claimed) + "IDAT" + data +
+           Be32(0) + Be32(0) + "IEND" + Be32(0);
+}
+
+// Found by fuzzing: a 128x128 PNG of 100 bytes whose image data chunk claims 117,833. The
+// decoder spent seconds reading on past its end before it gave up.
+std::string PngCutInItsImageData() {
+    static const char kBytes[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x80\x00\x00"
+        "\x00\x80\x08\x06\x00\x00\x00\xc3\x3e\x61\xcb\x04\x00\x01\xcc\x49\x44\x41\x54\x78\xda\xed"
+        "\xdd\xd1\x0d\x82\x30\x14\x40\x51\x07\x61\x91\x0e\xd2\x25\x3b\x48\xd7\xaa\x98\xc8\x8f\x7e"
+        "\x50\x12\x81\xfa\x7a\x5e\x72\x17\xa0\x07\x51\x49\xda\x47\x6b\xed\xa1\x79\x73\x11\x00\x70"
+        "\x11\x00\x10\x00\x02\x40\x00\x08\x00\x01\x20\x00";
+    return std::string(kBytes, sizeof kBytes - 1);
+}
+
 std::string JpegClaiming(uint16_t w, uint16_t h) {
     std::string s("\xFF\xD8", 2);
     s += std::string("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
@@ -54,7 +73,11 @@ TEST(UntrustedPicture, IsRefusedWithOneLogLineBeforeDecoding) {
         {"zero.png", PngClaiming(0, 10), "0x10 pixels is refused"},
         {"huge.jpg", JpegClaiming(60000, 60000), "60000x60000 pixels is refused"},
         {"tall.jpg", JpegClaiming(1, 9000), "1x9000 pixels is refused"},
-        {"corrupt.png", PngClaiming(16, 16), "cannot be decoded"},
+        {"corrupt.png", PngWithImageData(8, "garbage!"), "cannot be decoded"},
+        // A chunk past the end of the file: the decoder would read on for seconds.
+        {"cut.png", PngWithImageData(117833, std::string(40, 'x')), "the PNG file is cut short"},
+        {"fuzzed.png", PngCutInItsImageData(), "the PNG file is cut short"},
+        {"cut-header.png", PngClaiming(16, 16), "the PNG file is cut short"},
         {"text.png", "hello, not a picture", "not a PNG or JPEG picture"},
         {"empty.jpg", "", "not a PNG or JPEG picture"},
     };
