@@ -67,6 +67,9 @@ void CapTraffic(int cars) {
             const bool used = std::ranges::find(shared, bin.label) != shared.end();
             if (!traffic) continue;
             bin.MaxItems = used ? static_cast<int>((cars + given++) / shared.size()) : 0;
+            // Made during the warm-up, as a pool of that size would be: the measured frames
+            // then show steady traffic, not the pools growing on demand.
+            bin.PreAllocateCount = bin.MaxItems;
         }
 }
 
@@ -123,6 +126,8 @@ void DriveScene(benchmark::State& state) {
 
     std::vector<double> ms;
     std::vector<long> allocations;
+    ms.reserve(static_cast<size_t>(state.max_iterations));  // no growth inside a measured frame
+    allocations.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         const long a0 = bench::Allocations();
         const double t0 = ThreadMilliseconds();
