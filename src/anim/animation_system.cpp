@@ -64,19 +64,52 @@ void AnimationSystem::PoseWhatIsSeen() {
     m_shadowDir = sun && sun->shadows ? Normalized(sun->transform().forward()) : Vec3(0);
     for (Animator* a : m_animators)
         if (!a->posed() && Seen(*a)) a->WritePose();
+    for (Hook& h : m_hooks)
+        if (Seen(h)) h.pose();
 }
 
-// Conservative: a figure that draws nothing measurable is taken as seen. Its shadow falls along
-// the sun's light down to the ground below it: the sphere that holds the figure and that stretch.
+void AnimationSystem::AddHook(const Component& owner, std::function<void()> pose) {
+    RemoveHook(owner);
+    m_hooks.push_back({&owner, std::move(pose), {}});
+}
+
+void AnimationSystem::RemoveHook(const Component& owner) {
+    std::erase_if(m_hooks, [&](const Hook& h) { return h.owner == &owner; });
+}
+
+void AddSeenPoseHook(const Component& owner, std::function<void()> pose) {
+    if (AnimationSystem* s = AnimationSystem::Current()) s->AddHook(owner, std::move(pose));
+}
+
+void RemoveSeenPoseHook(const Component& owner) {
+    if (AnimationSystem* s = AnimationSystem::Current()) s->RemoveHook(owner);
+}
+
+bool AnimationSystem::Seen(Hook& h) const {
+    const GameObject& o = h.owner->gameObject();
+    if (!h.figure.measured && !h.figure.Measure(o)) return true;
+    Vec3 centre;
+    float radius;
+    h.figure.Place(o.transform(), centre, radius);
+    return Seen(centre, radius, h.figure.layers, o.transform().position().y);
+}
+
 bool AnimationSystem::Seen(const Animator& a) const {
     Vec3 centre;
     float radius;
     int layers;
     if (!a.Bounds(centre, radius, layers)) return true;
+    return Seen(centre, radius, layers, a.transform().position().y);
+}
+
+// Conservative: a figure that draws nothing measurable is taken as seen. Its shadow falls along
+// the sun's light down to the ground below it (its object's origin): the sphere that holds the
+// figure and that stretch.
+bool AnimationSystem::Seen(Vec3 centre, float radius, int layers, float ground) const {
     if (InView(centre, radius, layers)) return true;
     if (m_shadowDir == Vec3(0)) return false;
     constexpr float kLowestSun = 0.2f;  // sine of its height: shadows at most five times as long
-    const float height = centre.y - a.transform().position().y + radius;
+    const float height = centre.y - ground + radius;
     const float length = std::max(0.0f, height) / std::max(-m_shadowDir.y, kLowestSun);
     return InView(centre + m_shadowDir * (length / 2), radius + length / 2, layers);
 }

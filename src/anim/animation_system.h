@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "anim/rig.h"
 #include "engine/engine.h"
 #include "platform/animation.h"
 
@@ -32,6 +33,8 @@ public:
     void Remove(T* c) {
         std::erase(ListOf(c), c);
     }
+    void AddHook(const Component& owner, std::function<void()> pose);
+    void RemoveHook(const Component& owner);
 
 private:
     struct View {
@@ -39,8 +42,17 @@ private:
         int cullingMask;
     };
     void PoseWhatIsSeen();
-    bool Seen(const Animator& a) const;
+    bool Seen(Vec3 centre, float radius, int layers, float ground) const;
     bool InView(Vec3 centre, float radius, int layers) const;
+    bool Seen(const Animator& a) const;
+    // Code posing meshes of its own (AddSeenPoseHook).
+    struct Hook {
+        const Component* owner;
+        std::function<void()> pose;
+        anim::Figure figure;
+    };
+    bool Seen(Hook& h) const;
+    std::vector<Hook> m_hooks;
 
     std::vector<Animator*>& ListOf(Animator*) { return m_animators; }
     std::vector<Animation*>& ListOf(Animation*) { return m_players; }

@@ -1,6 +1,5 @@
 // The state-machine player. Blends start from a snapshot of the pose at the moment they begin,
 // so interrupting a blend never jumps.
-#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -8,7 +7,6 @@
 #include "anim/rig.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
-#include "platform/render.h"
 
 namespace jl {
 
@@ -25,11 +23,7 @@ struct Animator::Runtime {
     anim::Pose from, pose, scratch;
     bool settledWritten = false;  // the constant pose of a finished clip is on the bones
     bool posed = false;           // the bones hold the pose of the current time
-    // What the object draws, measured once, in its own space (see Animator::Bounds).
-    bool measured = false;
-    Vec3 figureCentre{0};
-    float figureRadius = 0;
-    int layers = 0;  // bit per layer of its renderers
+    anim::Figure figure;
     std::set<std::string> warned;
 
     const Controller::State& Current() const { return controller->states[state]; }
@@ -176,8 +170,8 @@ int Animator::StateOrWarn(const std::string& state) const {
 
 void Animator::OnEnable() {
     if (m_rt) {
-        m_rt->settledWritten = false;  // code may have moved the bones meanwhile
-        m_rt->measured = false;        // or dressed the figure anew
+        m_rt->settledWritten = false;   // code may have moved the bones meanwhile
+        m_rt->figure.measured = false;  // or dressed the figure anew
     }
     if (AnimationSystem* s = AnimationSystem::Current()) s->Add(this);
 }
@@ -244,47 +238,12 @@ bool Animator::posed() const {
     return !m_rt || m_rt->posed;
 }
 
-namespace {
-// How far limbs may swing out of the sphere that holds the figure as it was first measured
-// (an arm raised, a rider leaning): a sphere too large only costs a pose written for nothing.
-constexpr float kSwing = 1.5f;
-
-float MaxScale(const Mat4& m) {
-    return std::sqrt(std::max({Dot(Vec3(m[0]), Vec3(m[0])), Dot(Vec3(m[1]), Vec3(m[1])),
-                               Dot(Vec3(m[2]), Vec3(m[2]))}));
-}
-}  // namespace
-
 bool Animator::Bounds(Vec3& centre, float& radius, int& layers) const {
     Runtime* rt = Bound();
     if (!rt) return false;
-    const Mat4& world = transform().localToWorldMatrix();
-    if (!rt->measured) {
-        Vec3 sum(0);
-        int parts = 0;
-        rt->layers = 0;
-        gameObject().ForEachComponentInChildren<Renderer>(
-            [&](const Renderer& r) {
-                sum += r.boundsCenter();
-                ++parts;
-                rt->layers |= 1 << (r.gameObject().layer() & 31);
-            },
-            true);
-        if (parts == 0) return false;  // nothing drawn yet: measured again next time
-        const Vec3 mid = sum / static_cast<float>(parts);
-        float reach = 0;
-        gameObject().ForEachComponentInChildren<Renderer>(
-            [&](const Renderer& r) {
-                reach = std::max(reach, Distance(r.boundsCenter(), mid) + r.boundsRadius());
-            },
-            true);
-        rt->figureCentre = transform().InverseTransformPoint(mid);
-        rt->figureRadius = kSwing * reach / std::max(MaxScale(world), 1e-6f);
-        rt->measured = true;
-    }
-    centre = TransformPoint(world, rt->figureCentre);
-    radius = rt->figureRadius * MaxScale(world);
-    layers = rt->layers;
+    if (!rt->figure.measured && !rt->figure.Measure(gameObject())) return false;
+    rt->figure.Place(transform(), centre, radius);
+    layers = rt->figure.layers;
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "anim/rig.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/render.h"
 
 namespace jl::anim {
 namespace {
@@ -137,6 +140,48 @@ void Rig::Write(const Pose& pose) const {
         if (b.channels & kRotation) b.transform->SetLocalRotation(pose.rotation[i]);
         if (b.channels & kScale) b.transform->SetLocalScale(pose.scale[i]);
     }
+}
+
+namespace {
+// A sphere too large only costs a pose written for nothing.
+constexpr float kSwing = 1.5f;
+
+float MaxScale(const Mat4& m) {
+    return std::sqrt(std::max({Dot(Vec3(m[0]), Vec3(m[0])), Dot(Vec3(m[1]), Vec3(m[1])),
+                               Dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+}  // namespace
+
+bool Figure::Measure(const GameObject& o) {
+    Vec3 sum(0);
+    int parts = 0;
+    layers = 0;
+    o.ForEachComponentInChildren<Renderer>(
+        [&](const Renderer& r) {
+            sum += r.boundsCenter();
+            ++parts;
+            layers |= 1 << (r.gameObject().layer() & 31);
+        },
+        true);
+    if (parts == 0) return false;
+    const Vec3 mid = sum / static_cast<float>(parts);
+    float reach = 0;
+    o.ForEachComponentInChildren<Renderer>(
+        [&](const Renderer& r) {
+            reach = std::max(reach, Distance(r.boundsCenter(), mid) + r.boundsRadius());
+        },
+        true);
+    const Transform& t = o.transform();
+    centre = t.InverseTransformPoint(mid);
+    radius = kSwing * reach / std::max(MaxScale(t.localToWorldMatrix()), 1e-6f);
+    measured = true;
+    return true;
+}
+
+void Figure::Place(const Transform& t, Vec3& worldCentre, float& worldRadius) const {
+    const Mat4& world = t.localToWorldMatrix();
+    worldCentre = TransformPoint(world, centre);
+    worldRadius = radius * MaxScale(world);
 }
 
 }  // namespace jl::anim

@@ -62,4 +62,15 @@ private:
 // Clip time in seconds for a playing time: wrapped when the clip loops, else held at its end.
 float ClipTime(const AnimationClip& clip, float seconds);
 
+// The sphere that holds what an object draws (its renderers and theirs below), measured once in
+// its own space and widened for parts that swing out of it (an arm raised, a rider leaning).
+struct Figure {
+    bool measured = false;
+    Vec3 centre{0};
+    float radius = 0;
+    int layers = 0;  // bit per layer of its renderers
+    bool Measure(const GameObject& o);  // false when it has no renderer yet
+    void Place(const Transform& t, Vec3& worldCentre, float& worldRadius) const;
+};
+
 }  // namespace jl::anim

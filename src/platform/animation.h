@@ -193,4 +193,11 @@ private:
     mutable std::shared_ptr<Runtime> m_rt;
 };
 
+// Meshes that code poses itself (a car's tyres) need posing only in frames a camera may see
+// them: `pose` runs in the Render phase, before the scene is drawn, whenever a camera may see the
+// owner's renderers or their shadow (the test culling animators pass). One hook per owner; safe
+// to remove when none was added.
+void AddSeenPoseHook(const Component& owner, std::function<void()> pose);
+void RemoveSeenPoseHook(const Component& owner);
+
 }  // namespace jl

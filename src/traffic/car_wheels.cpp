@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/profile.h"
 #include "platform/reflect.h"
@@ -20,9 +21,20 @@ void CarWheels::Start() {
         body->SetCenterOfMass(centerOfMassOffset);
 }
 
-void CarWheels::Update() {
-    const jl::profile::Scope zone(jl::profile::Zone::Traffic);
-    PlaceTyres();
+void CarWheels::OnEnable() {
+    jl::AddSeenPoseHook(*this, [this] {
+        const jl::profile::Scope zone(jl::profile::Zone::Traffic);
+        PlaceTyres();
+    });
+}
+
+void CarWheels::OnDisable() {
+    jl::RemoveSeenPoseHook(*this);
+}
+
+// A world torn down at once calls no callbacks.
+CarWheels::~CarWheels() {
+    jl::RemoveSeenPoseHook(*this);
 }
 
 void CarWheels::Roll(float distance) {

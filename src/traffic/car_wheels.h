@@ -22,9 +22,13 @@ class CarWheels : public jl::Component {
     // wheels roll by the distance moved and the tyre meshes follow.
     void Roll(float distance);
 
+    ~CarWheels() override;
+
 protected:
     void Start() override;
-    void Update() override;
+    // The tyre meshes are placed only in frames a camera may see the car (see AddSeenPoseHook).
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void PlaceTyres();

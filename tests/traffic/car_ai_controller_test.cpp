@@ -369,6 +369,40 @@ TEST_F(Driver, TyresTurnWithoutAJumpWhenACarSwitchesFarAndBack) {
     EXPECT_LT(worstAtSwitch, 1.5f);
 }
 
+// A simulated car's tyre meshes are placed only in frames a camera may see the car: unseen, they
+// are left behind their wheels; the frame the camera turns to it, they are in place when drawn.
+TEST_F(Driver, TyresArePlacedOnlyWhileTheCarMayBeSeenAndInPlaceWhenItIs) {
+    run.SetFrameTime(jl::Time::fixedDeltaTime());
+    jl::Camera& eye = *traffictest::Build({R"({"name": "Eye", "components": [{"type": "Camera"}]})"})[0]
+                           ->GetComponent<jl::Camera>();
+    CarAIController* d = Spawn(0, 2, 15);
+    const CarWheels& wheels = *d->GetComponent<CarWheels>();
+    // How far, in degrees, the farthest tyre mesh is turned from its wheel's pose.
+    auto off = [&] {
+        float worst = 0;
+        for (size_t i = 0; i < wheels.WheelColliders.size(); ++i) {
+            jl::Vec3 p;
+            jl::Quat q;
+            wheels.WheelColliders[i]->GetWorldPose(p, q);
+            const float dot = std::min(1.0f, std::fabs(glm::dot(q, wheels.tireMeshes[i]->rotation())));
+            worst = std::max(worst, 2 * std::acos(dot) * jl::kRad2Deg);
+        }
+        return worst;
+    };
+    float drawnOff = -1;
+    eye.onPreRender = [&](jl::Camera&) { drawnOff = off(); };
+    for (int step = 0; step < 90; ++step) {
+        Aim(eye, *d, false);
+        run.Step();
+    }
+    EXPECT_GT(Speed(d), 2);
+    EXPECT_GT(drawnOff, 1) << "unseen, the tyres were not placed";
+    Aim(eye, *d, true);
+    run.Step();
+    EXPECT_LT(drawnOff, 0.01f) << "drawn in place the frame the car came into view";
+    eye.onPreRender = nullptr;
+}
+
 // The car-following rule, case by case, with the cars' real bodies.
 TEST_F(Driver, CarInViewFollowsTheRuleForTheCarAhead) {
     CarAIController* self = Spawn(0, 2, 15);
