@@ -58,6 +58,10 @@ void AnimationSystem::PoseWhatIsSeen() {
         View& v = m_views.emplace_back();
         v.planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
                     row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+        for (Vec4& p : v.planes) {  // unit normals: distances in metres, no root per test
+            const float length = Magnitude(Vec3(p));
+            if (length > 0) p /= length;
+        }
         v.cullingMask = cam->cullingMask;
     }
     const Light* sun = Sun();
@@ -117,10 +121,8 @@ bool AnimationSystem::Seen(Vec3 centre, float radius, int layers, float ground) 
 bool AnimationSystem::InView(Vec3 centre, float radius, int layers) const {
     for (const View& v : m_views) {
         if ((v.cullingMask & layers) == 0) continue;
-        bool inside = true;
-        for (const Vec4& p : v.planes)
-            inside = inside && Dot(Vec3(p), centre) + p.w >= -radius * Magnitude(Vec3(p));
-        if (inside) return true;
+        const auto outside = [&](const Vec4& p) { return Dot(Vec3(p), centre) + p.w < -radius; };
+        if (std::none_of(v.planes.begin(), v.planes.end(), outside)) return true;
     }
     return false;
 }

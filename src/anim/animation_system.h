@@ -38,7 +38,7 @@ public:
 
 private:
     struct View {
-        std::array<Vec4, 6> planes;  // inside where dot(plane.xyz, p) + plane.w >= 0
+        std::array<Vec4, 6> planes;  // unit normals, inside where dot(xyz, p) + w >= 0
         int cullingMask;
     };
     void PoseWhatIsSeen();
