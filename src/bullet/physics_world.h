@@ -61,9 +61,10 @@ public:
     ExactRayCallback(const btVector3& from, const btVector3& to) : m_from(from), m_to(to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const final;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) final;
-    // A compound made only of boxes (a vehicle's body): each box measured exactly, as a hit on
-    // one is measured anyway, without Bullet's iterative cast of each first. False, and nothing
-    // tested, for any other shape.
+    // A compound made only of boxes (a vehicle's body): each box is measured exactly first, and
+    // Bullet's iterative cast (about 2,500 instructions a box) runs only to confirm a hit, as a
+    // hit it finds is measured exactly anyway: the same hits as Bullet's compound ray test, at a
+    // fraction of the cost. False, and nothing tested, for any other shape.
     bool CastBoxes(const btCollisionObject& o);
 
     btVector3 normal{0, 1, 0};
@@ -75,6 +76,7 @@ protected:
     virtual Collider* Accept(const ObjectRec& rec, int part) const = 0;  // and this collider?
 
 private:
+    void CastBox(const btCollisionObject& o, const btCompoundShape& compound, int child);
     void Take(const btCollisionObject* o, Collider* c, int part, btScalar fraction,
               const btVector3& n);
     btVector3 m_from, m_to;

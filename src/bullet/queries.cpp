@@ -1,5 +1,8 @@
 // Ray casts, sphere casts and overlap tests on the Bullet world, and the static Physics facade.
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btSubSimplexConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 
@@ -63,23 +66,71 @@ btScalar ExactRayCallback::addSingleResult(btCollisionWorld::LocalRayResult& r,
     return m_closestHitFraction;
 }
 
+namespace {
+
+// Bullet's own test of a ray against a convex shape, as its world ray test runs it for each child
+// of a compound: an iterative cast of a point, kept when its normal is sound and it is nearer.
+bool BulletCastHits(const btConvexShape& shape, const btTransform& pose, const btVector3& from,
+                    const btVector3& to, unsigned flags, btScalar closest) {
+    btSphereShape point(0);
+    point.setMargin(0);
+    btVoronoiSimplexSolver simplex;
+    btSubsimplexConvexCast subsimplex(&point, &shape, &simplex);
+    btGjkConvexCast gjk(&point, &shape, &simplex);
+    btConvexCast& cast = flags & btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest
+                             ? static_cast<btConvexCast&>(gjk)
+                             : static_cast<btConvexCast&>(subsimplex);
+    btConvexCast::CastResult result;
+    result.m_fraction = closest;
+    btTransform a, b;
+    a.setIdentity();
+    a.setOrigin(from);
+    b.setIdentity();
+    b.setOrigin(to);
+    return cast.calcTimeOfImpact(a, b, pose, pose, result) &&
+           result.m_normal.length2() > btScalar(0.0001) && result.m_fraction < closest;
+}
+
+}  // namespace
+
 bool ExactRayCallback::CastBoxes(const btCollisionObject& o) {
     if (o.getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
     const auto& compound = static_cast<const btCompoundShape&>(*o.getCollisionShape());
+    const btDbvt* tree = compound.getDynamicAabbTree();
     const int n = compound.getNumChildShapes();
+    if (!tree) return false;
     for (int i = 0; i < n; ++i)
         if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-    const auto& rec = *static_cast<const ObjectRec*>(o.getUserPointer());
-    for (int i = 0; i < n; ++i) {
-        btScalar fraction;
-        btVector3 normal;
-        if (RayBox(*static_cast<const btBoxShape*>(compound.getChildShape(i)),
-                   o.getWorldTransform() * compound.getChildTransform(i), m_from, m_to, fraction,
-                   normal) &&
-            fraction < m_closestHitFraction)
-            if (Collider* c = Accept(rec, i)) Take(&o, c, i, fraction, normal);
-    }
+    // The children whose bounds the ray meets, found as Bullet's compound ray test finds them.
+    struct Children final : btDbvt::ICollide {
+        ExactRayCallback& ray;
+        const btCollisionObject& o;
+        const btCompoundShape& compound;
+        Children(ExactRayCallback& r, const btCollisionObject& obj, const btCompoundShape& c)
+            : ray(r), o(obj), compound(c) {}
+        void Process(const btDbvtNode* leaf) override { ray.CastBox(o, compound, leaf->dataAsInt); }
+    } children(*this, o, compound);
+    btTransform from, to;
+    from.setIdentity();
+    from.setOrigin(m_from);
+    to.setIdentity();
+    to.setOrigin(m_to);
+    btDbvt::rayTest(tree->m_root, o.getWorldTransform().inverseTimes(from).getOrigin(),
+                    o.getWorldTransform().inverseTimes(to).getOrigin(), children);
     return true;
+}
+
+void ExactRayCallback::CastBox(const btCollisionObject& o, const btCompoundShape& compound,
+                               int child) {
+    const auto& box = *static_cast<const btBoxShape*>(compound.getChildShape(child));
+    const btTransform pose = o.getWorldTransform() * compound.getChildTransform(child);
+    btScalar fraction;
+    btVector3 normal;
+    if (!RayBox(box, pose, m_from, m_to, fraction, normal) || fraction >= m_closestHitFraction)
+        return;
+    if (!BulletCastHits(box, pose, m_from, m_to, m_flags, m_closestHitFraction)) return;
+    const auto& rec = *static_cast<const ObjectRec*>(o.getUserPointer());
+    if (Collider* c = Accept(rec, child)) Take(&o, c, child, fraction, normal);
 }
 
 void ExactRayCallback::Take(const btCollisionObject* o, Collider* c, int part, btScalar fraction,

@@ -49,17 +49,14 @@ void AddWheelRays(std::vector<RayCase>& cases) {
     }
 }
 
-// Rays dropped onto every body from above, cast for another body: the dynamic side. Their
-// spacing is off the round sizes of the bodies' boxes: a ray running exactly along a box's face
-// hits it for the exact box test and misses it for Bullet's iterative one.
+// Rays dropped onto every body from above, cast for another body: the dynamic side.
 void AddRaysOntoBodies(Rigidbody::Impl* own, std::vector<RayCase>& cases) {
     for (Rigidbody* body : All<Rigidbody>()) {
         if (!body->impl() || body->impl() == own) continue;
         RayCase c{"onto " + body->gameObject().name(), own, {}};
         const Vec3 p = body->transform().position();
         for (int i = -2; i <= 2; ++i)
-            for (int j = -2; j <= 2; ++j)
-                c.spans.push_back(Down(p + Vec3(0.93f * i, 6, 1.7f * j), 9));
+            for (int j = -2; j <= 2; ++j) c.spans.push_back(Down(p + Vec3(i, 6, 1.7f * j), 9));
         cases.push_back(c);
     }
 }
