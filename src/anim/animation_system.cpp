@@ -52,18 +52,9 @@ void AnimationSystem::Run(Phase phase) {
 
 void AnimationSystem::PoseWhatIsSeen() {
     m_views.clear();
-    for (const Camera* cam : Camera::allCameras()) {
-        const Mat4 m = cam->projectionMatrix() * cam->worldToCameraMatrix();
-        auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-        View& v = m_views.emplace_back();
-        v.planes = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
-                    row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-        for (Vec4& p : v.planes) {  // unit normals: distances in metres, no root per test
-            const float length = Magnitude(Vec3(p));
-            if (length > 0) p /= length;
-        }
-        v.cullingMask = cam->cullingMask;
-    }
+    for (const Camera* cam : Camera::allCameras())
+        m_views.push_back({Frustum(cam->projectionMatrix() * cam->worldToCameraMatrix()),
+                           cam->cullingMask});
     const Light* sun = Sun();
     m_shadowDir = sun && sun->shadows ? Normalized(sun->transform().forward()) : Vec3(0);
     for (Animator* a : m_animators)
@@ -119,11 +110,8 @@ bool AnimationSystem::Seen(Vec3 centre, float radius, int layers, float ground) 
 }
 
 bool AnimationSystem::InView(Vec3 centre, float radius, int layers) const {
-    for (const View& v : m_views) {
-        if ((v.cullingMask & layers) == 0) continue;
-        const auto outside = [&](const Vec4& p) { return Dot(Vec3(p), centre) + p.w < -radius; };
-        if (std::none_of(v.planes.begin(), v.planes.end(), outside)) return true;
-    }
+    for (const View& v : m_views)
+        if ((v.cullingMask & layers) != 0 && v.frustum.Intersects(centre, radius)) return true;
     return false;
 }
 

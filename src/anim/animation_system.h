@@ -6,7 +6,6 @@
 // renderer itself draws, so no figure is drawn in a stale pose.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "anim/rig.h"
@@ -38,7 +37,7 @@ public:
 
 private:
     struct View {
-        std::array<Vec4, 6> planes;  // unit normals, inside where dot(xyz, p) + w >= 0
+        Frustum frustum;
         int cullingMask;
     };
     void PoseWhatIsSeen();

@@ -230,4 +230,30 @@ Mat4 ScaleMatrix(Vec3 s) { return glm::scale(Mat4(1.0f), s); }
 Vec3 TransformPoint(const Mat4& m, Vec3 p) { return Vec3(m * Vec4(p, 1.0f)); }
 Vec3 TransformVector(const Mat4& m, Vec3 v) { return Vec3(m * Vec4(v, 0.0f)); }
 
+// --- frustum ---
+
+Frustum::Frustum(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        const float len = Magnitude(Vec3(planes[i]));
+        m_planes[i] = len > 0 ? planes[i] / len : planes[i];
+    }
+}
+
+bool Frustum::Intersects(Vec3 c, float radius) const {
+    for (const Vec4& p : m_planes)
+        if (glm::dot(Vec3(p), c) + p.w < -radius) return false;
+    return true;
+}
+
+bool Frustum::IntersectsBox(Vec3 lo, Vec3 hi) const {
+    for (const Vec4& p : m_planes) {
+        const Vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+        if (glm::dot(Vec3(p), far) + p.w < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace jl

@@ -60,17 +60,6 @@ struct CameraPass {
     std::vector<DrawItem> transparent;  // far to near
 };
 
-// Sphere and box tests against the six planes of a view-projection matrix (OpenGL clip space).
-class Frustum {
-public:
-    explicit Frustum(const Mat4& viewProjection);
-    bool Intersects(Vec3 centre, float radius) const;
-    bool IntersectsBox(Vec3 lo, Vec3 hi) const;
-
-private:
-    Vec4 m_planes[6];
-};
-
 // The local bounding sphere of what a renderer draws, and the largest scale of a placement.
 void LocalBounds(const Renderer& r, Vec3& centre, float& radius);
 float MaxScale(const Mat4& m);

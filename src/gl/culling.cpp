@@ -287,34 +287,10 @@ void MarkWatched(const View& v, int frame) {
 
 }  // namespace
 
-Frustum::Frustum(const Mat4& m) {
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) {
-        const float len = Magnitude(Vec3(planes[i]));
-        m_planes[i] = len > 0 ? planes[i] / len : planes[i];
-    }
-}
-
 bool DrawnUnlit(const Material& m) {
     const std::string& s = m.shader;
     return s.find("Unlit") != std::string::npos || s.rfind("Sprites/", 0) == 0 ||
            s.rfind("Particles/", 0) == 0 || s.rfind("UI/", 0) == 0;
-}
-
-bool Frustum::Intersects(Vec3 c, float radius) const {
-    for (const Vec4& p : m_planes)
-        if (glm::dot(Vec3(p), c) + p.w < -radius) return false;
-    return true;
-}
-
-bool Frustum::IntersectsBox(Vec3 lo, Vec3 hi) const {
-    for (const Vec4& p : m_planes) {
-        const Vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
-        if (glm::dot(Vec3(p), far) + p.w < 0) return false;
-    }
-    return true;
 }
 
 void LocalBounds(const Renderer& r, Vec3& centre, float& radius) {

@@ -301,7 +301,7 @@ void SceneRenderer::ShadowPass() {
     SetMat4(m_depthViewProj, m_shadowViewProj);
     m_passCalls = &m_stats.shadowDrawCalls;
     std::vector<backend::DrawItem>& casters = m_casters;
-    backend::CollectCasters(backend::Frustum(m_shadowViewProj), casters);
+    backend::CollectCasters(Frustum(m_shadowViewProj), casters);
     // The same mesh many times over (traffic, trees) is one call: depth needs no material.
     std::sort(casters.begin(), casters.end(),
               [](const backend::DrawItem& a, const backend::DrawItem& b) { return a.mesh < b.mesh; });
@@ -469,7 +469,7 @@ void SceneRenderer::Draw(backend::CameraPass& pass) {
         lights.sunDir = Normalized(sun->transform().forward());
         lights.sunColor = Rgb(sun->color, sun->intensity);
     }
-    const backend::Frustum frustum(pass.projection * pass.view);
+    const Frustum frustum(pass.projection * pass.view);
     for (Light* l : Light::all()) {
         if (l->lightType == LightType::Directional || l->intensity <= 0) continue;
         const Vec3 at = l->transform().position();
@@ -580,7 +580,7 @@ void SceneRenderer::DrawGlows(const backend::CameraPass& pass) {
     const Vec3 toward = -(pass.rotation * kForward);
     std::vector<Vertex>& v = m_quads;
     v.clear();
-    const backend::Frustum frustum(pass.projection * pass.view);
+    const Frustum frustum(pass.projection * pass.view);
     const float far = pass.camera->farClipPlane;
     for (const Glow* g : Glow::all()) {
         if ((pass.camera->cullingMask & (1 << (g->gameObject().layer() & 31))) == 0) continue;

@@ -90,4 +90,16 @@ Mat4 ScaleMatrix(Vec3 s);
 Vec3 TransformPoint(const Mat4& m, Vec3 p);
 Vec3 TransformVector(const Mat4& m, Vec3 v);
 
+// The six planes of a view-projection's frustum, with unit normals pointing inside: tests of
+// spheres and boxes against what a camera sees.
+class Frustum {
+public:
+    explicit Frustum(const Mat4& viewProjection);
+    bool Intersects(Vec3 centre, float radius) const;
+    bool IntersectsBox(Vec3 lo, Vec3 hi) const;
+
+private:
+    Vec4 m_planes[6];
+};
+
 }  // namespace jl

@@ -33,7 +33,7 @@ protected:
 // window (a 4 m box still covers 2 pixels at 600 m): only the frustum decides.
 bool SeenByPlainTest(const Renderer& r, const std::vector<Camera*>& cams) {
     for (const Camera* c : cams) {
-        const backend::Frustum f(c->projectionMatrix() * c->worldToCameraMatrix());
+        const Frustum f(c->projectionMatrix() * c->worldToCameraMatrix());
         if (f.Intersects(r.boundsCenter(), r.boundsRadius())) return true;
     }
     return false;

@@ -52,7 +52,7 @@ TEST(SmallThings, ACameraDrawingIntoATextureLeavesOutWhatCoversFewerThanItsLeast
     run.Step(1);
     int kept = 0, left = 0;
     for (const Renderer* r : scatter.boxes) {
-        const backend::Frustum f(mirror->projectionMatrix() * mirror->worldToCameraMatrix());
+        const Frustum f(mirror->projectionMatrix() * mirror->worldToCameraMatrix());
         if (!f.Intersects(r->boundsCenter(), r->boundsRadius())) continue;
         const bool expected = BigEnough(*r, *mirror, backend::kPictureMinPixels);
         EXPECT_EQ(r->isVisible(), expected) << "box at " << r->boundsCenter().z;
