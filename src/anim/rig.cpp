@@ -1,7 +1,6 @@
 #include "anim/rig.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/render.h"
 
@@ -145,11 +144,6 @@ void Rig::Write(const Pose& pose) const {
 namespace {
 // A sphere too large only costs a pose written for nothing.
 constexpr float kSwing = 1.5f;
-
-float MaxScale(const Mat4& m) {
-    return std::sqrt(std::max({Dot(Vec3(m[0]), Vec3(m[0])), Dot(Vec3(m[1]), Vec3(m[1])),
-                               Dot(Vec3(m[2]), Vec3(m[2]))}));
-}
 }  // namespace
 
 bool Figure::Measure(const GameObject& o) {

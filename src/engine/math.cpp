@@ -229,6 +229,10 @@ Mat4 LookAtMatrix(Vec3 eye, Vec3 target, Vec3 up) {
 Mat4 ScaleMatrix(Vec3 s) { return glm::scale(Mat4(1.0f), s); }
 Vec3 TransformPoint(const Mat4& m, Vec3 p) { return Vec3(m * Vec4(p, 1.0f)); }
 Vec3 TransformVector(const Mat4& m, Vec3 v) { return Vec3(m * Vec4(v, 0.0f)); }
+float MaxScale(const Mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
 
 // --- frustum ---
 

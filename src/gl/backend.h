@@ -60,9 +60,8 @@ struct CameraPass {
     std::vector<DrawItem> transparent;  // far to near
 };
 
-// The local bounding sphere of what a renderer draws, and the largest scale of a placement.
+// The local bounding sphere of what a renderer draws.
 void LocalBounds(const Renderer& r, Vec3& centre, float& radius);
-float MaxScale(const Mat4& m);
 
 const Material& DefaultMaterial();
 const Mesh& SpriteQuad();

@@ -139,7 +139,7 @@ float Renderer::boundsRadius() const {
     Vec3 c;
     float r;
     backend::LocalBounds(*this, c, r);
-    return r * backend::MaxScale(transform().localToWorldMatrix());
+    return r * MaxScale(transform().localToWorldMatrix());
 }
 
 // --- Camera ---

@@ -309,11 +309,6 @@ void LocalBounds(const Renderer& r, Vec3& centre, float& radius) {
     radius = Magnitude(m.boundsMax - m.boundsMin) * 0.5f;
 }
 
-float MaxScale(const Mat4& m) {
-    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
-                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
-}
-
 void Forget(const Renderer& r) {
     Renderer::CullCache& c = r.cullCache();
     if (c.cell != -1) Unplace(I(), const_cast<Renderer&>(r));

@@ -89,6 +89,7 @@ Mat4 LookAtMatrix(Vec3 eye, Vec3 target, Vec3 up = kUp);  // world-to-view, left
 Mat4 ScaleMatrix(Vec3 s);
 Vec3 TransformPoint(const Mat4& m, Vec3 p);
 Vec3 TransformVector(const Mat4& m, Vec3 v);
+float MaxScale(const Mat4& m);  // the largest scale along the matrix's axes
 
 // The six planes of a view-projection's frustum, with unit normals pointing inside: tests of
 // spheres and boxes against what a camera sees.
